@@ -1,0 +1,285 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+
+#include "engine/InputDispatcher.h"
+#include "engine/Log.h"
+#include "engine/Tween.h"
+
+namespace engine {
+
+namespace {
+
+Engine* currentEngine = nullptr;
+
+std::vector<void (*)()>& resetList() {
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+}  // namespace
+
+void ProcessState::RegisterReset(void (*reset)()) {
+    auto& list = resetList();
+    if (std::find(list.begin(), list.end(), reset) == list.end()) list.push_back(reset);
+}
+
+void ProcessState::ResetAll() {
+    for (auto* reset : resetList()) reset();
+}
+
+Engine::Engine()
+    : persistent(std::make_unique<Scene>("DontDestroyOnLoad", true)),
+      tasks(std::make_unique<TaskScheduler>(*this)),
+      tweens(std::make_unique<TweenRunner>()),
+      input(std::make_unique<InputDispatcher>(*this)) {
+    previousCurrent = currentEngine;
+    currentEngine = this;
+    ProcessState::ResetAll();
+    CreateScene("Main");
+}
+
+Engine::~Engine() {
+    // Shutdown destroys everything at once, the persistent set last, as an application quit does.
+    shuttingDown = true;
+    for (auto& scene : scenes) {
+        auto roots = scene->roots;
+        for (auto& r : roots) destroyNow(r.get());
+    }
+    for (auto& scene : unloading) {
+        auto roots = scene->roots;
+        for (auto& r : roots) destroyNow(r.get());
+    }
+    auto roots = persistent->roots;
+    for (auto& r : roots) destroyNow(r.get());
+    tasks->StopAll();
+    tasks.reset();
+    if (currentEngine == this) currentEngine = previousCurrent;
+}
+
+Engine* Engine::Current() { return currentEngine; }
+
+void Engine::StepTo(double unscaledTime) {
+    clock.AdvanceTo(unscaledTime);
+    inFrame = true;
+
+    input->ProcessQueued();
+
+    // Components added during this pass start next frame.
+    if (!pendingStart.empty()) {
+        std::vector<Handle<Component>> batch;
+        batch.swap(pendingStart);
+        for (auto& h : batch) {
+            Component* c = h.Get();
+            if (!c || c->started) continue;
+            if (!c->live) {
+                pendingStart.push_back(h);
+                continue;
+            }
+            c->started = true;
+            c->Start();
+        }
+    }
+
+    const std::size_t count = registry.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = registry[i];
+        if (c && c->live && c->started) c->Update();
+    }
+
+    tasks->Step();
+    tweens->Step(clock.deltaTime(), clock.unscaledDeltaTime());
+
+    const std::size_t lateCount = registry.size();
+    for (std::size_t i = 0; i < lateCount; ++i) {
+        Component* c = registry[i];
+        if (c && c->live && c->started) c->LateUpdate();
+    }
+
+    runDestroyQueue();
+    if (registryHoles > 0) {
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < registry.size(); ++r) {
+            if (!registry[r]) continue;
+            registry[r]->registryIndex = static_cast<int>(w);
+            registry[w++] = registry[r];
+        }
+        registry.resize(w);
+        registryHoles = 0;
+    }
+    inFrame = false;
+}
+
+Scene* Engine::CreateScene(std::string name) {
+    scenes.push_back(std::make_unique<Scene>(std::move(name)));
+    activeScene = scenes.back().get();
+    return activeScene;
+}
+
+void Engine::SetActiveScene(Scene* scene) {
+    if (scene && scene->loaded && !scene->persistent) activeScene = scene;
+}
+
+Scene* Engine::FindScene(std::string_view name) const {
+    for (auto& s : scenes)
+        if (s->name == name) return s.get();
+    return nullptr;
+}
+
+void Engine::UnloadScene(Scene* scene) {
+    auto it = std::find_if(scenes.begin(), scenes.end(), [scene](auto& s) { return s.get() == scene; });
+    if (it == scenes.end()) return;
+    std::unique_ptr<Scene> owned = std::move(*it);
+    scenes.erase(it);
+    owned->loaded = false;
+    for (auto& root : owned->roots) Destroy(root.get());
+    unloading.push_back(std::move(owned));
+    if (activeScene == scene) activeScene = scenes.empty() ? nullptr : scenes.back().get();
+}
+
+Scene* Engine::ReplaceScenes(std::string name) {
+    while (!scenes.empty()) UnloadScene(scenes.back().get());
+    return CreateScene(std::move(name));
+}
+
+GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
+    auto object = std::make_shared<GameObject>(*this, std::move(name));
+    GameObject* raw = object.get();
+    if (parent) {
+        raw->parent = parent;
+        parent->children.push_back(std::move(object));
+    } else {
+        if (!activeScene) CreateScene("Main");
+        raw->scene = activeScene;
+        activeScene->roots.push_back(std::move(object));
+    }
+    raw->activeInHierarchy = raw->activeSelf && (!parent || parent->activeInHierarchy);
+    return raw;
+}
+
+void Engine::Destroy(GameObject* object) {
+    if (!object || object->destroyQueued) return;
+    object->destroyQueued = true;
+    destroyQueue.push_back(object->GetHandle());
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->destroyQueued) return;
+    destroyComponentQueue.push_back(component->GetHandle());
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    GameObject* root = object;
+    while (root->parent) root = root->parent;
+    if (!root->scene || root->scene == persistent.get()) return;
+    std::shared_ptr<GameObject> self = root->shared_from_this();
+    std::erase(root->scene->roots, self);
+    root->scene = persistent.get();
+    persistent->roots.push_back(std::move(self));
+}
+
+GameObject* Engine::FindObject(std::string_view name) const {
+    GameObject* found = nullptr;
+    std::function<bool(GameObject&)> walk = [&](GameObject& o) {
+        if (!o.activeInHierarchy || o.destroyQueued) return false;
+        if (o.name == name) {
+            found = &o;
+            return true;
+        }
+        for (auto& c : o.children)
+            if (walk(*c)) return true;
+        return false;
+    };
+    forEachRoot([&](GameObject& root) {
+        if (!found) walk(root);
+    });
+    return found;
+}
+
+void Engine::forEachRoot(const std::function<void(GameObject&)>& fn) const {
+    for (auto& s : scenes)
+        for (auto& r : s->roots) fn(*r);
+    for (auto& r : persistent->roots) fn(*r);
+}
+
+void Engine::registerComponent(Component* c) {
+    c->registryIndex = static_cast<int>(registry.size());
+    registry.push_back(c);
+    pendingStart.push_back(c->GetHandle());
+}
+
+void Engine::unregisterComponent(Component* c) {
+    if (c->registryIndex >= 0 && c->registryIndex < static_cast<int>(registry.size()) &&
+        registry[c->registryIndex] == c) {
+        registry[c->registryIndex] = nullptr;
+        ++registryHoles;
+    }
+    c->registryIndex = -1;
+}
+
+void Engine::runDestroyQueue() {
+    // Destruction hooks may queue more; keep going until the queues are empty.
+    while (!destroyQueue.empty() || !destroyComponentQueue.empty()) {
+        auto components = std::move(destroyComponentQueue);
+        destroyComponentQueue.clear();
+        for (auto& h : components)
+            if (Component* c = h.Get()) destroyComponentNow(c);
+        auto objects = std::move(destroyQueue);
+        destroyQueue.clear();
+        for (auto& h : objects)
+            if (GameObject* o = h.Get()) destroyNow(o);
+    }
+    unloading.erase(std::remove_if(unloading.begin(), unloading.end(), [](auto& s) { return s->roots.empty(); }),
+                    unloading.end());
+}
+
+void Engine::destroyComponentNow(Component* component) {
+    std::shared_ptr<Component> keep = component->shared_from_this();
+    tasks->StopAllOf(*component);
+    if (component->live) {
+        component->live = false;
+        component->OnDisable();
+    }
+    component->destroyQueued = true;
+    if (component->awoken) component->OnDestroy();
+    unregisterComponent(component);
+    GameObject* owner = component->owner;
+    std::erase(owner->components, keep);
+}
+
+void Engine::destroyNow(GameObject* object) {
+    std::shared_ptr<GameObject> keep = object->shared_from_this();
+    object->destroyQueued = true;
+    // Children first, so that a parent's hooks can still reach its children's state.
+    auto children = object->children;
+    for (auto& child : children) destroyNow(child.get());
+    auto components = object->components;
+    for (auto& c : components) {
+        tasks->StopAllOf(*c);
+        if (c->live) {
+            c->live = false;
+            c->OnDisable();
+        }
+    }
+    for (auto& c : components) {
+        c->destroyQueued = true;
+        if (c->awoken) c->OnDestroy();
+        unregisterComponent(c.get());
+    }
+    object->components.clear();
+    releaseRoot(object);
+}
+
+void Engine::releaseRoot(GameObject* object) {
+    std::shared_ptr<GameObject> self = object->shared_from_this();
+    if (object->parent) {
+        std::erase(object->parent->children, self);
+        object->parent = nullptr;
+    } else if (object->scene) {
+        std::erase(object->scene->roots, self);
+        object->scene = nullptr;
+    }
+}
+
+}  // namespace engine

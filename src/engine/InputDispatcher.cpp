@@ -1,0 +1,7 @@
+#include "engine/InputDispatcher.h"
+
+namespace engine {
+
+void InputDispatcher::ProcessQueued() {}
+
+}  // namespace engine
