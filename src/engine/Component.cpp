@@ -8,22 +8,27 @@ namespace engine {
 
 Component::~Component() = default;
 
-Engine& Component::engine() const { return owner->engine(); }
+Engine& Component::engine() const {
+    return owner->engine();
+}
 
 void Component::SetEnabled(bool value) {
-    if (enabled == value) return;
+    if (enabled == value)
+        return;
     enabled = value;
     refreshLive();
 }
 
 void Component::refreshLive() {
-    if (!owner || destroyQueued) return;
+    if (!owner || destroyQueued)
+        return;
     if (owner->ActiveInHierarchy() && !awoken) {
         awoken = true;
         Awake();
     }
     bool shouldLive = enabled && owner->ActiveInHierarchy() && !owner->IsDestroyQueued();
-    if (shouldLive == live) return;
+    if (shouldLive == live)
+        return;
     live = shouldLive;
     if (live) {
         OnEnable();
@@ -33,13 +38,18 @@ void Component::refreshLive() {
     }
 }
 
-TaskRef Component::StartTask(Task task) { return engine().Tasks().Start(*this, std::move(task)); }
+TaskRef Component::StartTask(Task task) {
+    return engine().Tasks().Start(*this, std::move(task));
+}
 
 void Component::StopTask(const TaskRef& task) {
     // Only this component's own tasks; another host's task is left alone.
-    if (task.hostIs(this)) task.Stop();
+    if (task.hostIs(this))
+        task.Stop();
 }
 
-void Component::StopAllTasks() { engine().Tasks().StopAllOf(*this); }
+void Component::StopAllTasks() {
+    engine().Tasks().StopAllOf(*this);
+}
 
 }  // namespace engine

@@ -14,7 +14,7 @@ class Task;
 class TaskRef;
 
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     Component() = default;
     virtual ~Component();
     Component(const Component&) = delete;
@@ -38,7 +38,7 @@ public:
     std::weak_ptr<const void> WeakSelf() const { return weak_from_this(); }
     Handle<Component> GetHandle() { return Handle<Component>(this); }
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -47,7 +47,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     friend class TaskScheduler;

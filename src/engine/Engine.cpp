@@ -21,11 +21,13 @@ std::vector<void (*)()>& resetList() {
 
 void ProcessState::RegisterReset(void (*reset)()) {
     auto& list = resetList();
-    if (std::find(list.begin(), list.end(), reset) == list.end()) list.push_back(reset);
+    if (std::find(list.begin(), list.end(), reset) == list.end())
+        list.push_back(reset);
 }
 
 void ProcessState::ResetAll() {
-    for (auto* reset : resetList()) reset();
+    for (auto* reset : resetList())
+        reset();
 }
 
 Engine::Engine()
@@ -44,20 +46,26 @@ Engine::~Engine() {
     shuttingDown = true;
     for (auto& scene : scenes) {
         auto roots = scene->roots;
-        for (auto& r : roots) destroyNow(r.get());
+        for (auto& r : roots)
+            destroyNow(r.get());
     }
     for (auto& scene : unloading) {
         auto roots = scene->roots;
-        for (auto& r : roots) destroyNow(r.get());
+        for (auto& r : roots)
+            destroyNow(r.get());
     }
     auto roots = persistent->roots;
-    for (auto& r : roots) destroyNow(r.get());
+    for (auto& r : roots)
+        destroyNow(r.get());
     tasks->StopAll();
     tasks.reset();
-    if (currentEngine == this) currentEngine = previousCurrent;
+    if (currentEngine == this)
+        currentEngine = previousCurrent;
 }
 
-Engine* Engine::Current() { return currentEngine; }
+Engine* Engine::Current() {
+    return currentEngine;
+}
 
 void Engine::StepTo(double unscaledTime) {
     clock.AdvanceTo(unscaledTime);
@@ -71,7 +79,8 @@ void Engine::StepTo(double unscaledTime) {
         batch.swap(pendingStart);
         for (auto& h : batch) {
             Component* c = h.Get();
-            if (!c || c->started) continue;
+            if (!c || c->started)
+                continue;
             if (!c->live) {
                 pendingStart.push_back(h);
                 continue;
@@ -84,7 +93,8 @@ void Engine::StepTo(double unscaledTime) {
     const std::size_t count = registry.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = registry[i];
-        if (c && c->live && c->started) c->Update();
+        if (c && c->live && c->started)
+            c->Update();
     }
 
     tasks->Step();
@@ -93,14 +103,16 @@ void Engine::StepTo(double unscaledTime) {
     const std::size_t lateCount = registry.size();
     for (std::size_t i = 0; i < lateCount; ++i) {
         Component* c = registry[i];
-        if (c && c->live && c->started) c->LateUpdate();
+        if (c && c->live && c->started)
+            c->LateUpdate();
     }
 
     runDestroyQueue();
     if (registryHoles > 0) {
         std::size_t w = 0;
         for (std::size_t r = 0; r < registry.size(); ++r) {
-            if (!registry[r]) continue;
+            if (!registry[r])
+                continue;
             registry[r]->registryIndex = static_cast<int>(w);
             registry[w++] = registry[r];
         }
@@ -117,28 +129,34 @@ Scene* Engine::CreateScene(std::string name) {
 }
 
 void Engine::SetActiveScene(Scene* scene) {
-    if (scene && scene->loaded && !scene->persistent) activeScene = scene;
+    if (scene && scene->loaded && !scene->persistent)
+        activeScene = scene;
 }
 
 Scene* Engine::FindScene(std::string_view name) const {
     for (auto& s : scenes)
-        if (s->name == name) return s.get();
+        if (s->name == name)
+            return s.get();
     return nullptr;
 }
 
 void Engine::UnloadScene(Scene* scene) {
     auto it = std::find_if(scenes.begin(), scenes.end(), [scene](auto& s) { return s.get() == scene; });
-    if (it == scenes.end()) return;
+    if (it == scenes.end())
+        return;
     std::unique_ptr<Scene> owned = std::move(*it);
     scenes.erase(it);
     owned->loaded = false;
-    for (auto& root : owned->roots) Destroy(root.get());
+    for (auto& root : owned->roots)
+        Destroy(root.get());
     unloading.push_back(std::move(owned));
-    if (activeScene == scene) activeScene = scenes.empty() ? nullptr : scenes.back().get();
+    if (activeScene == scene)
+        activeScene = scenes.empty() ? nullptr : scenes.back().get();
 }
 
 Scene* Engine::ReplaceScenes(std::string name) {
-    while (!scenes.empty()) UnloadScene(scenes.back().get());
+    while (!scenes.empty())
+        UnloadScene(scenes.back().get());
     return CreateScene(std::move(name));
 }
 
@@ -149,7 +167,8 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
         raw->parent = parent;
         parent->children.push_back(std::move(object));
     } else {
-        if (!activeScene) CreateScene("Main");
+        if (!activeScene)
+            CreateScene("Main");
         raw->scene = activeScene;
         activeScene->roots.push_back(std::move(object));
     }
@@ -158,21 +177,26 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
 }
 
 void Engine::Destroy(GameObject* object) {
-    if (!object || object->destroyQueued) return;
+    if (!object || object->destroyQueued)
+        return;
     object->destroyQueued = true;
     destroyQueue.push_back(object->GetHandle());
 }
 
 void Engine::Destroy(Component* component) {
-    if (!component || component->destroyQueued) return;
+    if (!component || component->destroyQueued)
+        return;
     destroyComponentQueue.push_back(component->GetHandle());
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
-    if (!object) return;
+    if (!object)
+        return;
     GameObject* root = object;
-    while (root->parent) root = root->parent;
-    if (!root->scene || root->scene == persistent.get()) return;
+    while (root->parent)
+        root = root->parent;
+    if (!root->scene || root->scene == persistent.get())
+        return;
     std::shared_ptr<GameObject> self = root->shared_from_this();
     std::erase(root->scene->roots, self);
     root->scene = persistent.get();
@@ -182,25 +206,30 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
 GameObject* Engine::FindObject(std::string_view name) const {
     GameObject* found = nullptr;
     std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-        if (!o.activeInHierarchy || o.destroyQueued) return false;
+        if (!o.activeInHierarchy || o.destroyQueued)
+            return false;
         if (o.name == name) {
             found = &o;
             return true;
         }
         for (auto& c : o.children)
-            if (walk(*c)) return true;
+            if (walk(*c))
+                return true;
         return false;
     };
     forEachRoot([&](GameObject& root) {
-        if (!found) walk(root);
+        if (!found)
+            walk(root);
     });
     return found;
 }
 
 void Engine::forEachRoot(const std::function<void(GameObject&)>& fn) const {
     for (auto& s : scenes)
-        for (auto& r : s->roots) fn(*r);
-    for (auto& r : persistent->roots) fn(*r);
+        for (auto& r : s->roots)
+            fn(*r);
+    for (auto& r : persistent->roots)
+        fn(*r);
 }
 
 void Engine::registerComponent(Component* c) {
@@ -224,14 +253,17 @@ void Engine::runDestroyQueue() {
         auto components = std::move(destroyComponentQueue);
         destroyComponentQueue.clear();
         for (auto& h : components)
-            if (Component* c = h.Get()) destroyComponentNow(c);
+            if (Component* c = h.Get())
+                destroyComponentNow(c);
         auto objects = std::move(destroyQueue);
         destroyQueue.clear();
         for (auto& h : objects)
-            if (GameObject* o = h.Get()) destroyNow(o);
+            if (GameObject* o = h.Get())
+                destroyNow(o);
     }
-    unloading.erase(std::remove_if(unloading.begin(), unloading.end(), [](auto& s) { return s->roots.empty(); }),
-                    unloading.end());
+    unloading.erase(
+        std::remove_if(unloading.begin(), unloading.end(), [](auto& s) { return s->roots.empty(); }),
+        unloading.end());
 }
 
 void Engine::destroyComponentNow(Component* component) {
@@ -242,7 +274,8 @@ void Engine::destroyComponentNow(Component* component) {
         component->OnDisable();
     }
     component->destroyQueued = true;
-    if (component->awoken) component->OnDestroy();
+    if (component->awoken)
+        component->OnDestroy();
     unregisterComponent(component);
     GameObject* owner = component->owner;
     std::erase(owner->components, keep);
@@ -253,7 +286,8 @@ void Engine::destroyNow(GameObject* object) {
     object->destroyQueued = true;
     // Children first, so that a parent's hooks can still reach its children's state.
     auto children = object->children;
-    for (auto& child : children) destroyNow(child.get());
+    for (auto& child : children)
+        destroyNow(child.get());
     auto components = object->components;
     for (auto& c : components) {
         tasks->StopAllOf(*c);
@@ -264,7 +298,8 @@ void Engine::destroyNow(GameObject* object) {
     }
     for (auto& c : components) {
         c->destroyQueued = true;
-        if (c->awoken) c->OnDestroy();
+        if (c->awoken)
+            c->OnDestroy();
         unregisterComponent(c.get());
     }
     object->components.clear();

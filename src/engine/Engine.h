@@ -21,7 +21,7 @@ class TweenRunner;
 class InputDispatcher;
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -84,7 +84,7 @@ public:
     TweenRunner& Tweens() { return *tweens; }
     InputDispatcher& Input() { return *input; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
 
@@ -118,7 +118,7 @@ private:
 
 // Process-wide state (the services' singleton slots) registers a reset here; each new engine runs them.
 class ProcessState {
-public:
+  public:
     static void RegisterReset(void (*reset)());
     static void ResetAll();
 };

@@ -14,7 +14,7 @@ using ListenerId = std::uint64_t;
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Function = std::function<void(Args...)>;
 
     ListenerId Add(Function fn) {
@@ -29,10 +29,11 @@ public:
         for (auto* list : {&listeners, &pending}) {
             for (auto& l : *list) {
                 if (l.id == id && !l.removed) {
+                    // The function may be the one running now; it is released by compact().
                     l.removed = true;
-                    l.fn = nullptr;
                     ++removedCount;
-                    if (raising == 0) compact();
+                    if (raising == 0)
+                        compact();
                     return true;
                 }
             }
@@ -47,7 +48,8 @@ public:
                     l.removed = true;
                     ++removedCount;
                 }
-        if (raising == 0) compact();
+        if (raising == 0)
+            compact();
     }
 
     bool HasListeners() const { return listeners.size() + pending.size() > removedCount; }
@@ -56,18 +58,21 @@ public:
         ++raising;
         const std::size_t count = listeners.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (!listeners[i].removed) listeners[i].fn(args...);
+            if (!listeners[i].removed)
+                listeners[i].fn(args...);
         }
         if (--raising == 0) {
             if (!pending.empty()) {
-                for (auto& l : pending) listeners.push_back(std::move(l));
+                for (auto& l : pending)
+                    listeners.push_back(std::move(l));
                 pending.clear();
             }
-            if (removedCount > 0) compact();
+            if (removedCount > 0)
+                compact();
         }
     }
 
-private:
+  private:
     struct Listener {
         ListenerId id;
         Function fn;

@@ -14,7 +14,8 @@ GameObject::GameObject(Engine& engine, std::string name) : engineRef(&engine), n
 GameObject::~GameObject() = default;
 
 void GameObject::SetActive(bool value) {
-    if (activeSelf == value) return;
+    if (activeSelf == value)
+        return;
     activeSelf = value;
     refreshHierarchy();
 }
@@ -37,7 +38,8 @@ void GameObject::refreshHierarchy() {
 
 void GameObject::SetParent(GameObject* newParent) {
     if (newParent == parent) {
-        if (!parent) return;
+        if (!parent)
+            return;
         SetAsLastSibling();
         return;
     }
@@ -60,7 +62,8 @@ void GameObject::SetParent(GameObject* newParent) {
         newParent->children.push_back(self);
     } else {
         scene = oldScene ? oldScene : engineRef->ActiveScene();
-        if (scene) scene->roots.push_back(self);
+        if (scene)
+            scene->roots.push_back(self);
     }
     refreshHierarchy();
 }
@@ -68,23 +71,30 @@ void GameObject::SetParent(GameObject* newParent) {
 int GameObject::SiblingIndex() const {
     const auto& list = parent ? parent->children : (scene ? scene->roots : children);
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this) return static_cast<int>(i);
+        if (list[i].get() == this)
+            return static_cast<int>(i);
     return 0;
 }
 
 void GameObject::SetSiblingIndex(int index) {
     auto* list = parent ? &parent->children : (scene ? &scene->roots : nullptr);
-    if (!list) return;
+    if (!list)
+        return;
     auto it = std::find_if(list->begin(), list->end(), [this](auto& p) { return p.get() == this; });
-    if (it == list->end()) return;
+    if (it == list->end())
+        return;
     std::shared_ptr<GameObject> self = *it;
     list->erase(it);
     index = std::clamp(index, 0, static_cast<int>(list->size()));
     list->insert(list->begin() + index, std::move(self));
 }
 
-void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void GameObject::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void GameObject::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 GameObject* GameObject::Find(std::string_view path) const {
     const GameObject* current = this;
@@ -97,7 +107,8 @@ GameObject* GameObject::Find(std::string_view path) const {
                 next = c.get();
                 break;
             }
-        if (!next) return nullptr;
+        if (!next)
+            return nullptr;
         current = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
@@ -107,7 +118,8 @@ GameObject* GameObject::Find(std::string_view path) const {
 namespace {
 
 Vec3 rotateZ(Vec3 v, float degrees) {
-    if (degrees == 0) return v;
+    if (degrees == 0)
+        return v;
     float r = degrees * std::numbers::pi_v<float> / 180.0f;
     float c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
@@ -116,7 +128,8 @@ Vec3 rotateZ(Vec3 v, float degrees) {
 }  // namespace
 
 Vec3 GameObject::WorldPosition() const {
-    if (!parent) return transform.localPosition;
+    if (!parent)
+        return transform.localPosition;
     Vec3 scaled = transform.localPosition.Scale(parent->WorldScale());
     return parent->WorldPosition() + rotateZ(scaled, parent->worldRotationZ());
 }
@@ -142,7 +155,8 @@ Vec3 GameObject::WorldScale() const {
 
 Scene* GameObject::GetScene() const {
     const GameObject* root = this;
-    while (root->parent) root = root->parent;
+    while (root->parent)
+        root = root->parent;
     return root->scene;
 }
 

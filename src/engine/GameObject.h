@@ -25,7 +25,7 @@ struct Transform {
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -42,7 +42,9 @@ public:
     // Moves this object under `newParent` (nullptr: a root of its scene), as the last child.
     void SetParent(GameObject* newParent);
     std::size_t ChildCount() const { return children.size(); }
-    GameObject* Child(std::size_t index) const { return index < children.size() ? children[index].get() : nullptr; }
+    GameObject* Child(std::size_t index) const {
+        return index < children.size() ? children[index].get() : nullptr;
+    }
     const std::vector<std::shared_ptr<GameObject>>& Children() const { return children; }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
@@ -73,7 +75,8 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued)
+                return t;
         return nullptr;
     }
 
@@ -81,31 +84,39 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued)
+                out.push_back(t);
         return out;
     }
 
     // Depth first, this object first; inactive objects only when asked.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy) return nullptr;
-        if (auto* t = GetComponent<T>()) return t;
+        if (!includeInactive && !activeInHierarchy)
+            return nullptr;
+        if (auto* t = GetComponent<T>())
+            return t;
         for (auto& child : children)
-            if (auto* t = child->template GetComponentInChildren<T>(includeInactive)) return t;
+            if (auto* t = child->template GetComponentInChildren<T>(includeInactive))
+                return t;
         return nullptr;
     }
 
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
-        for (auto& child : children) child->template GetComponentsInChildren<T>(out, includeInactive);
+        if (!includeInactive && !activeInHierarchy)
+            return;
+        for (auto* t : GetComponents<T>())
+            out.push_back(t);
+        for (auto& child : children)
+            child->template GetComponentsInChildren<T>(out, includeInactive);
     }
 
     template <class T>
     T* GetComponentInParent() const {
         for (const GameObject* o = this; o; o = o->parent)
-            if (auto* t = o->GetComponent<T>()) return t;
+            if (auto* t = o->GetComponent<T>())
+                return t;
         return nullptr;
     }
 
@@ -114,7 +125,7 @@ public:
     std::weak_ptr<const void> WeakSelf() const { return weak_from_this(); }
     Handle<GameObject> GetHandle() { return Handle<GameObject>(this); }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
 

@@ -8,7 +8,7 @@ namespace engine {
 
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     // T must be owned by the engine (a GameObject or a Component).
@@ -19,8 +19,7 @@ public:
         }
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : ref(other.ref), ptr(other.ptr) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : ref(other.ref), ptr(other.ptr) {}
 
     T* Get() const { return ref.expired() ? nullptr : ptr; }
     T* operator->() const { return Get(); }
@@ -33,7 +32,7 @@ public:
         ptr = nullptr;
     }
 
-private:
+  private:
     template <class U>
     friend class Handle;
     std::weak_ptr<const void> ref;

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Harness {
-public:
+  public:
     explicit Harness(double dt = 1.0 / 60.0) : dt(dt) {}
 
     Engine& engine() { return eng; }
@@ -22,24 +22,27 @@ public:
         eng.StepTo(static_cast<double>(frame) * dt);
     }
     void Step(int frames) {
-        for (int i = 0; i < frames; ++i) Step();
+        for (int i = 0; i < frames; ++i)
+            Step();
     }
     // Runs frames until at least `seconds` of unscaled time have passed.
     void StepFor(double seconds) {
         const double end = eng.unscaledTime() + seconds - 1e-9;
-        while (eng.unscaledTime() < end) Step();
+        while (eng.unscaledTime() < end)
+            Step();
     }
     // Runs frames until `done` holds after a frame, at most `maxFrames`; returns whether it held.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 1000000) {
         for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
+            if (done())
+                return true;
             Step();
         }
         return done();
     }
     std::int64_t Frame() const { return frame; }
 
-private:
+  private:
     Engine eng;
     std::int64_t frame = 0;
 };

@@ -27,9 +27,12 @@ LogState& state() {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -42,7 +45,8 @@ void Log::Write(LogLevel level, std::string_view text) {
     // A sink may remove itself while it runs, so walk a copy.
     if (!s.sinks.empty()) {
         auto sinks = s.sinks;
-        for (auto& entry : sinks) entry.sink(level, text);
+        for (auto& entry : sinks)
+            entry.sink(level, text);
     }
 }
 
@@ -58,7 +62,9 @@ void Log::RemoveSink(int id) {
     std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
 }
 
-void Log::SetEchoToStderr(bool echo) { state().echo = echo; }
+void Log::SetEchoToStderr(bool echo) {
+    state().echo = echo;
+}
 
 LogCapture::LogCapture(bool echo) : previousEcho(state().echo) {
     sinkId = Log::AddSink([this](LogLevel level, std::string_view text) {
@@ -74,20 +80,23 @@ LogCapture::~LogCapture() {
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
     for (auto& l : lines)
-        if (l.level == level && l.text == text) return true;
+        if (l.level == level && l.text == text)
+            return true;
     return false;
 }
 
 bool LogCapture::ContainsSubstring(LogLevel level, std::string_view part) const {
     for (auto& l : lines)
-        if (l.level == level && l.text.find(part) != std::string::npos) return true;
+        if (l.level == level && l.text.find(part) != std::string::npos)
+            return true;
     return false;
 }
 
 int LogCapture::Count(LogLevel level) const {
     int n = 0;
     for (auto& l : lines)
-        if (l.level == level) ++n;
+        if (l.level == level)
+            ++n;
     return n;
 }
 

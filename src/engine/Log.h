@@ -20,7 +20,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
@@ -37,7 +37,7 @@ public:
 
 // Collects every line written while it lives and keeps stderr quiet; for tests.
 class LogCapture {
-public:
+  public:
     explicit LogCapture(bool echo = false);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -49,7 +49,7 @@ public:
     int Count(LogLevel level) const;
     void Clear() { lines.clear(); }
 
-private:
+  private:
     std::vector<LogLine> lines;
     int sinkId;
     bool previousEcho;

@@ -11,15 +11,16 @@ namespace engine {
 class GameObject;
 
 class Scene {
-public:
-    explicit Scene(std::string name, bool persistent = false) : name(std::move(name)), persistent(persistent) {}
+  public:
+    explicit Scene(std::string name, bool persistent = false)
+        : name(std::move(name)), persistent(persistent) {}
 
     const std::string& Name() const { return name; }
     bool IsPersistent() const { return persistent; }
     bool IsLoaded() const { return loaded; }
     const std::vector<std::shared_ptr<GameObject>>& Roots() const { return roots; }
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     std::string name;

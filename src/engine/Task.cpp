@@ -13,7 +13,9 @@ namespace {
 // Fixed steps reach a deadline such as 1.5 s as k × dt, which may round a hair below it.
 constexpr double kTimeEpsilon = 1e-9;
 
-bool ended(const TaskState& t) { return t.status == TaskStatus::Done || t.status == TaskStatus::Stopped; }
+bool ended(const TaskState& t) {
+    return t.status == TaskStatus::Done || t.status == TaskStatus::Stopped;
+}
 
 std::string describe(std::exception_ptr error) {
     try {
@@ -58,13 +60,16 @@ TaskPromise::WaitAwaiter TaskPromise::await_transform(WaitOn w) {
     return {};
 }
 
-Task::Awaiter Task::operator co_await() && { return Awaiter{std::move(*this), nullptr}; }
+Task::Awaiter Task::operator co_await() && {
+    return Awaiter{std::move(*this), nullptr};
+}
 
 bool Task::Awaiter::await_suspend(Task::Handle parent) {
     TaskState* ps = parent.promise().state;
     TaskScheduler& scheduler = *ps->scheduler;
     started = scheduler.StartShared(*ps->host, std::move(child));
-    if (!started || ended(*started)) return false;
+    if (!started || ended(*started))
+        return false;
     ps->wait = WaitKind::Task;
     ps->awaited = started;
     ps->ownsAwaited = true;
@@ -73,9 +78,13 @@ bool Task::Awaiter::await_suspend(Task::Handle parent) {
     return true;
 }
 
-TaskRef::Awaiter TaskRef::operator co_await() const { return Awaiter{state.lock()}; }
+TaskRef::Awaiter TaskRef::operator co_await() const {
+    return Awaiter{state.lock()};
+}
 
-bool TaskRef::Awaiter::await_ready() const noexcept { return !target || ended(*target); }
+bool TaskRef::Awaiter::await_ready() const noexcept {
+    return !target || ended(*target);
+}
 
 bool TaskRef::Awaiter::await_suspend(Task::Handle parent) {
     TaskState* ps = parent.promise().state;
@@ -100,7 +109,8 @@ TaskStatus TaskRef::Status() const {
 }
 
 void TaskRef::Stop() const {
-    if (auto s = state.lock(); s && s->scheduler) s->scheduler->Stop(s);
+    if (auto s = state.lock(); s && s->scheduler)
+        s->scheduler->Stop(s);
 }
 
 bool TaskRef::hostIs(const Component* host) const {
@@ -110,13 +120,18 @@ bool TaskRef::hostIs(const Component* host) const {
 
 // --- scheduler ---------------------------------------------------------------------------------------
 
-TaskScheduler::~TaskScheduler() { StopAll(); }
+TaskScheduler::~TaskScheduler() {
+    StopAll();
+}
 
-TaskRef TaskScheduler::Start(Component& host, Task task) { return TaskRef(StartShared(host, std::move(task))); }
+TaskRef TaskScheduler::Start(Component& host, Task task) {
+    return TaskRef(StartShared(host, std::move(task)));
+}
 
 std::shared_ptr<TaskState> TaskScheduler::StartShared(Component& host, Task task) {
     Task::Handle handle = task.Release();
-    if (!handle) return nullptr;
+    if (!handle)
+        return nullptr;
     if (!host.IsActiveAndEnabled()) {
         Log::Warning("Task could not be started because the object '" +
                      (host.gameObject() ? host.gameObject()->Name() : std::string("?")) + "' is inactive");
@@ -153,7 +168,8 @@ void TaskScheduler::resume(const std::shared_ptr<TaskState>& state) {
     }
     if (state->handle.done()) {
         if (auto error = state->handle.promise().error) {
-            std::string hostName = state->host && state->host->gameObject() ? state->host->gameObject()->Name() : "?";
+            std::string hostName =
+                state->host && state->host->gameObject() ? state->host->gameObject()->Name() : "?";
             Log::Error("Task on '" + hostName + "' ended by an exception: " + describe(error));
         }
         finish(state, TaskStatus::Done);
@@ -163,10 +179,12 @@ void TaskScheduler::resume(const std::shared_ptr<TaskState>& state) {
 }
 
 void TaskScheduler::finish(const std::shared_ptr<TaskState>& state, TaskStatus status) {
-    if (ended(*state)) return;
+    if (ended(*state))
+        return;
     state->status = status;
     ++endedCount;
-    if (state->host) --state->host->taskCount;
+    if (state->host)
+        --state->host->taskCount;
     if (state->ownsAwaited && state->awaited) {
         auto child = state->awaited;
         Stop(child);
@@ -182,20 +200,25 @@ void TaskScheduler::finish(const std::shared_ptr<TaskState>& state, TaskStatus s
     state->waiters.clear();
     for (auto& w : waiters) {
         auto waiter = w.lock();
-        if (!waiter || waiter->status != TaskStatus::Waiting || waiter->wait != WaitKind::Task) continue;
-        if (waiter->awaited != state) continue;
-        if (status == TaskStatus::Stopped && waiter->ownsAwaited) continue;
+        if (!waiter || waiter->status != TaskStatus::Waiting || waiter->wait != WaitKind::Task)
+            continue;
+        if (waiter->awaited != state)
+            continue;
+        if (status == TaskStatus::Stopped && waiter->ownsAwaited)
+            continue;
         resume(waiter);
     }
 }
 
 void TaskScheduler::Stop(const std::shared_ptr<TaskState>& state) {
-    if (!state || ended(*state)) return;
+    if (!state || ended(*state))
+        return;
     finish(state, TaskStatus::Stopped);
 }
 
 void TaskScheduler::StopAllOf(const Component& host) {
-    if (host.taskCount == 0) return;
+    if (host.taskCount == 0)
+        return;
     const std::size_t count = tasks.size();
     for (std::size_t i = 0; i < count && i < tasks.size(); ++i) {
         if (tasks[i]->host == &host && !ended(*tasks[i])) {
@@ -214,16 +237,23 @@ void TaskScheduler::StopAll() {
 }
 
 bool TaskScheduler::waitOver(TaskState& t) const {
-    if (t.suspendFrame >= engine.frameCount()) return false;
+    if (t.suspendFrame >= engine.frameCount())
+        return false;
     switch (t.wait) {
         case WaitKind::None:
-        case WaitKind::NextFrame: return true;
-        case WaitKind::Seconds: return engine.time() + kTimeEpsilon >= t.deadline;
-        case WaitKind::RealSeconds: return engine.unscaledTime() + kTimeEpsilon >= t.deadline;
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::Seconds:
+            return engine.time() + kTimeEpsilon >= t.deadline;
+        case WaitKind::RealSeconds:
+            return engine.unscaledTime() + kTimeEpsilon >= t.deadline;
         case WaitKind::Until:
-        case WaitKind::While: return static_cast<bool>(t.predicate) && t.predicate() == t.resumeWhen;
-        case WaitKind::Task: return !t.awaited || ended(*t.awaited);
-        case WaitKind::Waitable: return !t.operation || !t.operation->KeepWaiting();
+        case WaitKind::While:
+            return static_cast<bool>(t.predicate) && t.predicate() == t.resumeWhen;
+        case WaitKind::Task:
+            return !t.awaited || ended(*t.awaited);
+        case WaitKind::Waitable:
+            return !t.operation || !t.operation->KeepWaiting();
     }
     return true;
 }
@@ -232,7 +262,8 @@ void TaskScheduler::Step() {
     const std::size_t count = tasks.size();
     for (std::size_t i = 0; i < count; ++i) {
         TaskState* t = tasks[i].get();
-        if (t->status != TaskStatus::Waiting) continue;
+        if (t->status != TaskStatus::Waiting)
+            continue;
         bool over;
         try {
             over = waitOver(*t);
@@ -242,18 +273,21 @@ void TaskScheduler::Step() {
             Stop(keep);
             continue;
         }
-        if (!over) continue;
+        if (!over)
+            continue;
         auto keep = tasks[i];
         resume(keep);
     }
-    if (endedCount > 0) compact();
+    if (endedCount > 0)
+        compact();
 }
 
 void TaskScheduler::compact() {
     std::erase_if(tasks, [](const std::shared_ptr<TaskState>& t) { return ended(*t) && !t->resuming; });
     endedCount = 0;
     for (auto& t : tasks)
-        if (ended(*t)) ++endedCount;
+        if (ended(*t))
+            ++endedCount;
 }
 
 }  // namespace engine

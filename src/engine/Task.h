@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,7 @@ class TaskScheduler;
 
 // Anything a task can wait on that decides for itself when it is done (server operations, downloads).
 class Waitable {
-public:
+  public:
     virtual ~Waitable() = default;
     virtual bool KeepWaiting() = 0;
 };
@@ -41,21 +42,33 @@ struct WaitOn {
     Waitable* operation;
 };
 
-inline WaitNextFrame NextFrame() { return {}; }
+inline WaitNextFrame NextFrame() {
+    return {};
+}
 // Game time: it stands still while the time scale is 0.
-inline WaitSeconds Seconds(double s) { return {s, false}; }
+inline WaitSeconds Seconds(double s) {
+    return {s, false};
+}
 // Unscaled time: it runs on whatever the time scale is.
-inline WaitSeconds RealSeconds(double s) { return {s, true}; }
-inline WaitPredicate Until(std::function<bool()> p) { return {std::move(p), true}; }
-inline WaitPredicate While(std::function<bool()> p) { return {std::move(p), false}; }
-inline WaitOn Operation(Waitable& op) { return {&op}; }
+inline WaitSeconds RealSeconds(double s) {
+    return {s, true};
+}
+inline WaitPredicate Until(std::function<bool()> p) {
+    return {std::move(p), true};
+}
+inline WaitPredicate While(std::function<bool()> p) {
+    return {std::move(p), false};
+}
+inline WaitOn Operation(Waitable& op) {
+    return {&op};
+}
 
 enum class TaskStatus : std::uint8_t { Created, Running, Waiting, Done, Stopped };
 
 struct TaskPromise;
 
 class [[nodiscard]] Task {
-public:
+  public:
     using promise_type = TaskPromise;
     using Handle = std::coroutine_handle<TaskPromise>;
 
@@ -80,9 +93,10 @@ public:
     struct Awaiter;
     Awaiter operator co_await() &&;
 
-private:
+  private:
     void reset() {
-        if (handle) handle.destroy();
+        if (handle)
+            handle.destroy();
         handle = {};
     }
     Handle handle;
@@ -90,7 +104,7 @@ private:
 
 // A reference to a started task; empty once the task is gone. Awaiting it waits until it ends.
 class TaskRef {
-public:
+  public:
     TaskRef() = default;
     explicit TaskRef(std::weak_ptr<TaskState> s) : state(std::move(s)) {}
 
@@ -99,12 +113,14 @@ public:
     TaskStatus Status() const;
     void Stop() const;
     bool hostIs(const Component* host) const;
-    bool operator==(const TaskRef& o) const { return !state.owner_before(o.state) && !o.state.owner_before(state); }
+    bool operator==(const TaskRef& o) const {
+        return !state.owner_before(o.state) && !o.state.owner_before(state);
+    }
 
     struct Awaiter;
     Awaiter operator co_await() const;
 
-private:
+  private:
     friend class TaskScheduler;
     std::weak_ptr<TaskState> state;
 };
@@ -148,12 +164,12 @@ struct TaskPromise {
     WaitAwaiter await_transform(WaitOn w);
     WaitAwaiter await_transform(Waitable& op) { return await_transform(WaitOn{&op}); }
     template <class T>
-        requires std::is_base_of_v<Waitable, T>
-    WaitAwaiter await_transform(const std::shared_ptr<T>& op) {
+    requires std::is_base_of_v<Waitable, T> WaitAwaiter await_transform(const std::shared_ptr<T>& op) {
         return await_transform(WaitOn{op.get()});
     }
     template <class T>
-    decltype(auto) await_transform(T&& awaitable) {
+    requires(!std::is_base_of_v<Waitable, std::remove_cvref_t<T>>) decltype(auto)
+        await_transform(T&& awaitable) {
         return std::forward<T>(awaitable);
     }
 };
@@ -175,7 +191,7 @@ struct TaskRef::Awaiter {
 
 // Owns every running task of an engine and resumes them once per frame.
 class TaskScheduler {
-public:
+  public:
     explicit TaskScheduler(Engine& engine) : engine(engine) {}
     ~TaskScheduler();
 
@@ -189,7 +205,7 @@ public:
     void Step();
     std::size_t Count() const { return tasks.size(); }
 
-private:
+  private:
     friend struct Task::Awaiter;
     friend struct TaskRef::Awaiter;
     friend struct TaskPromise;

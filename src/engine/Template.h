@@ -11,7 +11,7 @@ namespace engine {
 
 template <class T = GameObject>
 class Template {
-public:
+  public:
     using Builder = std::function<T*(GameObject* parent)>;
 
     Template() = default;
@@ -22,7 +22,7 @@ public:
     // Builds a new instance under `parent` (a root of the active scene when null).
     T* Instantiate(GameObject* parent = nullptr) const { return builder ? builder(parent) : nullptr; }
 
-private:
+  private:
     Builder builder;
 };
 

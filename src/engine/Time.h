@@ -8,7 +8,7 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     double time() const { return scaledTime; }
     double unscaledTime() const { return realTime; }
     double deltaTime() const { return scaledDelta; }
@@ -24,7 +24,8 @@ public:
 
     // Moves the clocks to a new unscaled time and counts one frame.
     void AdvanceTo(double newRealTime) {
-        if (newRealTime < realTime) newRealTime = realTime;
+        if (newRealTime < realTime)
+            newRealTime = realTime;
         double previousScaled = scaledTime;
         realDelta = newRealTime - realTime;
         realTime = newRealTime;
@@ -33,7 +34,7 @@ public:
         ++frames;
     }
 
-private:
+  private:
     double scaledTime = 0, realTime = 0;
     double scaledDelta = 0, realDelta = 0;
     double scale = 1;

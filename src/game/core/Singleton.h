@@ -16,13 +16,14 @@
 
 template <class T>
 class Singleton : public engine::Component {
-public:
+  public:
     // The service, or nullptr once a self-made instance was destroyed at shutdown.
     static T* Instance() {
         registerReset();
         if (applicationIsQuitting) {
-            engine::Log::Warning("[Singleton] Instance '" + TypeName() +
-                                 "' already destroyed on application quit. Won't create again - returning null.");
+            engine::Log::Warning(
+                "[Singleton] Instance '" + TypeName() +
+                "' already destroyed on application quit. Won't create again - returning null.");
             return nullptr;
         }
         std::lock_guard<std::recursive_mutex> guard(_lock);
@@ -47,10 +48,12 @@ public:
                 object->SetName("(singleton) " + TypeName());
                 engine->DontDestroyOnLoad(object);
                 survivesSceneChanges = true;
-                engine::Log::Info("[Singleton] An instance of " + TypeName() + " is needed in the scene, so '" +
-                                  object->Name() + "' was created to survive scene changes.");
+                engine::Log::Info("[Singleton] An instance of " + TypeName() +
+                                  " is needed in the scene, so '" + object->Name() +
+                                  "' was created to survive scene changes.");
             } else {
-                engine::Log::Info("[Singleton] Using instance already created: " + found.front()->gameObject()->Name());
+                engine::Log::Info("[Singleton] Using instance already created: " +
+                                  found.front()->gameObject()->Name());
             }
         }
         return _instance.Get();
@@ -58,8 +61,8 @@ public:
 
     static std::string TypeName() {
         int status = 0;
-        std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
-                                                    std::free);
+        std::unique_ptr<char, void (*)(void*)> name(
+            abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
         return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
     }
 
@@ -67,14 +70,15 @@ public:
     static bool SurvivesSceneChanges() { return survivesSceneChanges; }
     static bool ApplicationIsQuitting() { return applicationIsQuitting; }
 
-protected:
+  protected:
     Singleton() { registerReset(); }
     // The destruction hook sits in the destructor so that services overriding OnDestroy keep it.
     ~Singleton() override {
-        if (survivesSceneChanges) applicationIsQuitting = true;
+        if (survivesSceneChanges)
+            applicationIsQuitting = true;
     }
 
-private:
+  private:
     // A new engine is a new run of the game: every service class starts over.
     static void resetState() {
         _instance.Reset();
