@@ -1,0 +1,399 @@
+#include "engine/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::KeyValueStore;
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::SqliteKeyValueStore;
+
+// A fresh directory per test, so tests running side by side never share files.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        std::string pattern = (fs::path(testing::TempDir()) / "velorath-kv-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string File(const std::string& name) const { return (path / name).string(); }
+    fs::path path;
+};
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name(name) {
+        if (const char* old = getenv(name))
+            previous = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (previous)
+            setenv(name, previous->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+  private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// ---- Behaviour every store shares ----
+
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<KeyValueStore>(const ScratchDir&)> open;
+};
+
+class KeyValueStoreContract : public testing::TestWithParam<StoreKind> {
+  protected:
+    void SetUp() override { store = GetParam().open(dir); }
+    ScratchDir dir;
+    std::unique_ptr<KeyValueStore> store;
+};
+
+TEST_P(KeyValueStoreContract, RoundTripsEachType) {
+    store->SetString("name", "Aria");
+    store->SetString("empty", "");
+    store->SetString("binary", std::string("a\0b\xF0\x9F\x92\x8C", 7));
+    store->SetInt("chapter", 7);
+    store->SetInt("lowest", std::numeric_limits<int>::min());
+    store->SetInt("highest", std::numeric_limits<int>::max());
+    store->SetFloat("volume", 0.1f);
+    store->SetFloat("far", std::numeric_limits<float>::infinity());
+    store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+
+    EXPECT_EQ(store->GetString("name"), "Aria");
+    EXPECT_EQ(store->GetString("empty", "unset"), "");
+    EXPECT_EQ(store->GetString("binary"), std::string("a\0b\xF0\x9F\x92\x8C", 7));
+    EXPECT_EQ(store->GetInt("chapter"), 7);
+    EXPECT_EQ(store->GetInt("lowest"), std::numeric_limits<int>::min());
+    EXPECT_EQ(store->GetInt("highest"), std::numeric_limits<int>::max());
+    EXPECT_EQ(store->GetFloat("volume"), 0.1f);
+    EXPECT_EQ(store->GetFloat("far"), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(store->GetFloat("nan", 1.0f)));
+
+    store->SetInt("chapter", 8);
+    EXPECT_EQ(store->GetInt("chapter"), 8);
+}
+
+TEST_P(KeyValueStoreContract, MissingKeyOrWrongTypeGivesTheDefault) {
+    EXPECT_FALSE(store->HasKey("absent"));
+    EXPECT_EQ(store->GetString("absent"), "");
+    EXPECT_EQ(store->GetInt("absent"), 0);
+    EXPECT_EQ(store->GetFloat("absent"), 0.0f);
+    EXPECT_EQ(store->GetInt("absent", 5), 5);
+
+    store->SetInt("affection", 3);
+    EXPECT_TRUE(store->HasKey("affection"));
+    EXPECT_EQ(store->GetString("affection", "none"), "none");
+    EXPECT_EQ(store->GetFloat("affection", -1.0f), -1.0f);
+
+    store->SetFloat("ratio", 2.0f);
+    EXPECT_EQ(store->GetInt("ratio", -1), -1);
+
+    // A new set replaces the type too.
+    store->SetString("affection", "high");
+    EXPECT_EQ(store->GetInt("affection", -1), -1);
+    EXPECT_EQ(store->GetString("affection"), "high");
+}
+
+TEST_P(KeyValueStoreContract, DeletesOneKeyOrAll) {
+    store->SetString("a", "1");
+    store->SetInt("b", 2);
+    store->SetFloat("c", 3.0f);
+
+    store->DeleteKey("b");
+    store->DeleteKey("never-set");
+    EXPECT_FALSE(store->HasKey("b"));
+    EXPECT_EQ(store->GetInt("b", -1), -1);
+    EXPECT_TRUE(store->HasKey("a"));
+    EXPECT_TRUE(store->HasKey("c"));
+
+    store->DeleteAll();
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_FALSE(store->HasKey("c"));
+
+    store->SetInt("b", 4);
+    EXPECT_EQ(store->GetInt("b"), 4);
+}
+
+TEST_P(KeyValueStoreContract, StoresAwkwardKeysVerbatim) {
+    const std::vector<std::string> keys = {
+        "'; DROP TABLE kv; --",
+        "\"quoted\"",
+        "it's",
+        "?1",
+        "%_*",
+        "",
+        " ",
+        "key",
+        "Key",
+        "\xE5\xA5\xBD\xE6\x84\x9F\xE5\xBA\xA6",
+        std::string("nul\0inside", 10),
+        std::string("nul", 3),
+    };
+    for (size_t i = 0; i < keys.size(); ++i)
+        store->SetInt(keys[i], static_cast<int>(i));
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(store->GetInt(keys[i], -1), static_cast<int>(i)) << i;
+
+    store->DeleteKey("'; DROP TABLE kv; --");
+    EXPECT_FALSE(store->HasKey("'; DROP TABLE kv; --"));
+    EXPECT_EQ(store->GetInt("Key", -1), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, KeyValueStoreContract,
+                         testing::Values(StoreKind{"Memory",
+                                                   [](const ScratchDir&) {
+                                                       return std::make_unique<engine::MemoryKeyValueStore>();
+                                                   }},
+                                         StoreKind{"Sqlite",
+                                                   [](const ScratchDir& dir) {
+                                                       return SqliteKeyValueStore::Open(
+                                                           dir.File("profile.sqlite"));
+                                                   }}),
+                         [](const testing::TestParamInfo<StoreKind>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- The SQLite file ----
+
+TEST(SqliteKeyValueStoreTest, KeepsValuesAcrossReopenAndCreatesDirectories) {
+    ScratchDir dir;
+    std::string path = dir.File("saves/nested/alice.sqlite");
+    LogCapture log;
+    {
+        auto store = SqliteKeyValueStore::Open(path);
+        ASSERT_NE(dynamic_cast<SqliteKeyValueStore*>(store.get()), nullptr);
+        store->SetString("route", "lighthouse");
+        store->SetInt("day", 12);
+        store->SetFloat("trust", 0.5f);
+        store->SetInt("gone", 1);
+        store->DeleteKey("gone");
+    }
+    auto reopened = SqliteKeyValueStore::Open(path);
+    EXPECT_EQ(reopened->GetString("route"), "lighthouse");
+    EXPECT_EQ(reopened->GetInt("day"), 12);
+    EXPECT_EQ(reopened->GetFloat("trust"), 0.5f);
+    EXPECT_EQ(reopened->GetString("day", "not a string"), "not a string");
+    EXPECT_FALSE(reopened->HasKey("gone"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST(SqliteKeyValueStoreTest, EveryChangeIsCommittedAtOnce) {
+    // A second connection sees each change while the first is still open, so nothing waits in a
+    // transaction that a killed process would lose.
+    ScratchDir dir;
+    std::string path = dir.File("p.sqlite");
+    auto writer = SqliteKeyValueStore::Open(path);
+    auto reader = SqliteKeyValueStore::Open(path);
+
+    writer->SetInt("scene", 4);
+    EXPECT_EQ(reader->GetInt("scene"), 4);
+    writer->SetString("scene", "finale");
+    EXPECT_EQ(reader->GetString("scene"), "finale");
+    writer->DeleteKey("scene");
+    EXPECT_FALSE(reader->HasKey("scene"));
+    writer->SetInt("x", 1);
+    writer->DeleteAll();
+    EXPECT_FALSE(reader->HasKey("x"));
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const std::string& path)> damage;
+    const char* reason;
+};
+
+TEST(SqliteKeyValueStoreTest, MovesAnUnusableFileAsideAndStartsEmpty) {
+    const std::vector<DamageCase> cases = {
+        {"garbage bytes",
+         [](const std::string& path) { WriteBytes(path, std::string(4096, '\x5A') + "not a database"); },
+         "file is not a database"},
+        {"foreign table layout",
+         [](const std::string& path) {
+             sqlite3* db = nullptr;
+             sqlite3_open(path.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE kv (id INTEGER PRIMARY KEY, blob BLOB)", nullptr, nullptr,
+                          nullptr);
+             sqlite3_close(db);
+         },
+         "the table layout is unusable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        std::string path = dir.File("bob.sqlite");
+        c.damage(path);
+        std::string original = ReadBytes(path);
+
+        LogCapture log;
+        auto store = SqliteKeyValueStore::Open(path);
+
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        const std::string& line = log.Lines().back().text;
+        EXPECT_TRUE(line.starts_with("Key-value store '" + path + "' is unreadable (")) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with("); moved aside to '" + path + ".corrupt-1' and starting empty")) << line;
+
+        EXPECT_EQ(ReadBytes(path + ".corrupt-1"), original);
+        ASSERT_NE(dynamic_cast<SqliteKeyValueStore*>(store.get()), nullptr);
+        EXPECT_FALSE(store->HasKey("kv"));
+        store->SetInt("fresh", 1);
+        store.reset();
+        EXPECT_EQ(SqliteKeyValueStore::Open(path)->GetInt("fresh"), 1);
+    }
+}
+
+TEST(SqliteKeyValueStoreTest, EarlierCopiesMovedAsideAreNeverOverwritten) {
+    ScratchDir dir;
+    std::string path = dir.File("carol.sqlite");
+    WriteBytes(path + ".corrupt-1", "first");
+    WriteBytes(path, std::string(2048, '\x01'));
+
+    LogCapture log;
+    auto store = SqliteKeyValueStore::Open(path);
+    EXPECT_TRUE(log.ContainsSubstring(LogLevel::Error, "moved aside to '" + path + ".corrupt-2'"));
+    EXPECT_EQ(ReadBytes(path + ".corrupt-1"), "first");
+    EXPECT_EQ(ReadBytes(path + ".corrupt-2"), std::string(2048, '\x01'));
+}
+
+TEST(SqliteKeyValueStoreTest, FallsBackToMemoryWhenNoFileCanBeUsed) {
+    // A directory where the file should be cannot be opened, and is not moved or deleted either.
+    ScratchDir dir;
+    std::string path = dir.File("taken.sqlite");
+    fs::create_directory(path);
+
+    LogCapture log;
+    auto store = SqliteKeyValueStore::Open(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_NE(dynamic_cast<engine::MemoryKeyValueStore*>(store.get()), nullptr);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.ContainsSubstring(LogLevel::Error, "Key-value store '" + path + "' could not be opened"));
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+
+    store->SetInt("still", 1);
+    EXPECT_EQ(store->GetInt("still"), 1);
+}
+
+// ---- Profile paths ----
+
+TEST(ProfileStorePathTest, FollowsTheDataDirectoryConventions) {
+    engine::Settings::SetCurrent(engine::Settings());
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/srv/data");
+        EXPECT_EQ(engine::DefaultProfileStorePath("alice"), "/srv/data/velorath/alice.sqlite");
+    }
+    ScopedEnv home("HOME", "/home/player");
+    for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
+        ScopedEnv xdg("XDG_DATA_HOME", unusable);
+        EXPECT_EQ(engine::DefaultProfileStorePath("alice"),
+                  "/home/player/.local/share/velorath/alice.sqlite");
+    }
+
+    engine::Settings settings;
+    settings.Set("PROFILE_STORE_DIR", "/opt/velorath/profiles");
+    engine::Settings::SetCurrent(settings);
+    EXPECT_EQ(engine::DefaultProfileStorePath("alice"), "/opt/velorath/profiles/alice.sqlite");
+    engine::Settings::SetCurrent(engine::Settings());
+}
+
+TEST(ProfileStorePathTest, ProfileNamesCannotLeaveTheDirectory) {
+    const std::string dir = "/data/velorath";
+    EXPECT_EQ(engine::ProfileStorePath(dir, "Player_1-b"), "/data/velorath/Player_1-b.sqlite");
+
+    const std::vector<std::string> awkward = {
+        "../../etc/passwd",
+        "..",
+        "a/b",
+        "a_b/",
+        "a\\b",
+        "",
+        ".hidden",
+        "name with spaces",
+        std::string(100, 'x'),
+        std::string(101, 'x'),
+        std::string("nul\0x", 5),
+        "\xC3\xA9lise",
+    };
+    std::vector<std::string> names;
+    for (const auto& profile : awkward) {
+        fs::path path = engine::ProfileStorePath(dir, profile);
+        EXPECT_EQ(path.parent_path(), fs::path(dir)) << profile;
+        std::string stem = path.stem().string();
+        EXPECT_FALSE(stem.empty()) << profile;
+        EXPECT_EQ(stem.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-"),
+                  std::string::npos)
+            << profile;
+        EXPECT_EQ(path.extension(), ".sqlite");
+        // The same name always maps to the same file.
+        EXPECT_EQ(engine::ProfileStorePath(dir, profile), path.string());
+        names.push_back(stem);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "two profiles share a file";
+}
+
+// ---- PlayerPrefs ----
+
+TEST(PlayerPrefsTest, ForwardsToTheCurrentStore) {
+    engine::PlayerPrefs::SetStore(nullptr);
+    engine::PlayerPrefs::SetInt("volume", 3);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("volume"), 3);
+
+    engine::MemoryKeyValueStore profile;
+    engine::PlayerPrefs::SetStore(&profile);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("volume"));
+    engine::PlayerPrefs::SetString("name", "Aria");
+    engine::PlayerPrefs::SetFloat("speed", 1.5f);
+    EXPECT_EQ(profile.GetString("name"), "Aria");
+    EXPECT_EQ(engine::PlayerPrefs::GetFloat("speed"), 1.5f);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("name", -1), -1);
+    engine::PlayerPrefs::DeleteKey("name");
+    EXPECT_FALSE(profile.HasKey("name"));
+    engine::PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(profile.HasKey("speed"));
+
+    // Going back finds the built-in store as it was left.
+    engine::PlayerPrefs::SetStore(nullptr);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("volume"), 3);
+    engine::PlayerPrefs::DeleteAll();
+}
+
+}  // namespace
