@@ -72,6 +72,12 @@ void Engine::StepTo(double unscaledTime) {
     inFrame = true;
 
     input->ProcessQueued();
+    if (!frameStartActions.empty()) {
+        auto actions = std::move(frameStartActions);
+        frameStartActions.clear();
+        for (auto& action : actions)
+            action();
+    }
 
     // Components added during this pass start next frame.
     if (!pendingStart.empty()) {

@@ -21,7 +21,7 @@ class TweenRunner;
 class InputDispatcher;
 
 class Engine {
-  public:
+public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -80,11 +80,16 @@ class Engine {
     // The first active object of that name among the roots and their descendants.
     GameObject* FindObject(std::string_view name) const;
 
+    // Runs an action at the start of the next frame, with the input events, after the clocks moved.
+    void QueueFrameStartAction(std::function<void()> action) {
+        frameStartActions.push_back(std::move(action));
+    }
+
     TaskScheduler& Tasks() { return *tasks; }
     TweenRunner& Tweens() { return *tweens; }
     InputDispatcher& Input() { return *input; }
 
-  private:
+private:
     friend class GameObject;
     friend class Component;
 
@@ -106,6 +111,7 @@ class Engine {
     std::size_t registryHoles = 0;
     std::vector<Handle<Component>> pendingStart;
     std::vector<Handle<GameObject>> destroyQueue;
+    std::vector<std::function<void()>> frameStartActions;
     std::vector<Handle<Component>> destroyComponentQueue;
     bool inFrame = false;
     bool shuttingDown = false;
@@ -118,7 +124,7 @@ class Engine {
 
 // Process-wide state (the services' singleton slots) registers a reset here; each new engine runs them.
 class ProcessState {
-  public:
+public:
     static void RegisterReset(void (*reset)());
     static void ResetAll();
 };

@@ -1,0 +1,103 @@
+// Script loading, fast-forwarding and the tap-to-confirm row cycle on long generated chapters.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/Harness.h"
+#include "engine/Log.h"
+#include "game/story/DialogueSystem.h"
+#include "game/story/ScriptLoader.h"
+
+namespace {
+
+// A chapter of `rows` rows shaped like authored content: a label, a log line and a line end with a
+// conditional jump table; every 20th row jumps over the next one.
+std::string generateChapter(int rows) {
+    std::string json =
+        R"({"id": "bench_chapter", "description": "generated for the benchmarks", "commandBlocks": [)";
+    for (int id = 1; id <= rows; ++id) {
+        if (id > 1)
+            json += ",\n";
+        int next = (id % 20 == 0 && id + 2 <= rows) ? id + 2 : -1;
+        json += R"({"ID": )" + std::to_string(id) + R"(, "commands": [)";
+        json += R"({"type": "LabelMarker", "text": "scene )" + std::to_string(id / 20) + R"( beat"},)";
+        json += R"({"type": "LogCommand", "message": "Row )" + std::to_string(id) +
+                R"( of the generated chapter, with some words to read."},)";
+        json +=
+            R"({"type": "LineEndCommand", "delay": 1.5, "auto": false, "conditionalKey": "route_)" +
+            std::to_string(id % 7) +
+            R"(", "jumpMaps": [{"Value": "left", "DesID": -1}, {"Value": "right", "DesID": -1}], "nextDesID": )" +
+            std::to_string(next) + "}]}";
+    }
+    return json + "]}";
+}
+
+std::filesystem::path chapterFile(int rows) {
+    auto path = std::filesystem::temp_directory_path() / ("velorath_bench_" + std::to_string(rows) + ".json");
+    if (!std::filesystem::exists(path))
+        std::ofstream(path) << generateChapter(rows);
+    return path;
+}
+
+void BM_LoadScript10k(benchmark::State& state) {
+    auto path = chapterFile(10000);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        ScriptLibrary library = ScriptLibrary::FromFolder(path.parent_path().string());
+        DialogueScript* script = library.Load(path.filename().string());
+        benchmark::DoNotOptimize(script);
+        if (!script)
+            state.SkipWithError("script did not load");
+    }
+}
+BENCHMARK(BM_LoadScript10k)->Unit(benchmark::kMillisecond);
+
+void BM_SkipToLastRow10k(benchmark::State& state) {
+    engine::LogCapture quiet;
+    auto script = ScriptLoader::Parse(generateChapter(10000), "bench");
+    engine::Harness h;
+    auto* system = h.engine().CreateObject("DialogueSystem")->AddComponent<DialogueSystem>();
+    system->LoadScript(script.get());
+    system->RowDone.Add([](int) {});
+    for (auto _ : state) {
+        bool reached = system->SkipToRow(10000);
+        benchmark::DoNotOptimize(reached);
+        state.PauseTiming();
+        system->LoadScript(script.get());
+        h.engine().Tasks().StopAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SkipToLastRow10k)->Unit(benchmark::kMicrosecond);
+
+void BM_TapToConfirmRowCycle(benchmark::State& state) {
+    engine::LogCapture quiet;
+    // Rows that end one frame after they start; row 100 jumps back to the first, so the cycle never
+    // ends (a jump from the very last row would come after the script's end).
+    std::string json = R"({"commandBlocks": [)";
+    for (int id = 1; id <= 101; ++id) {
+        if (id > 1)
+            json += ",";
+        json += R"({"ID": )" + std::to_string(id) +
+                R"(, "commands": [{"type": "LineEndCommand", "delay": 0.001, "nextDesID": )" +
+                std::to_string(id == 100 ? 1 : -1) + "}]}";
+    }
+    auto script = ScriptLoader::Parse(json + "]}", "bench");
+    engine::Harness h;
+    auto* system = h.engine().CreateObject("DialogueSystem")->AddComponent<DialogueSystem>();
+    system->LoadScript(script.get());
+    for (auto _ : state) {
+        system->ScreenClick();
+        h.Step();
+    }
+    if (!system->Ready())
+        state.SkipWithError("row did not confirm within one frame");
+}
+BENCHMARK(BM_TapToConfirmRowCycle);
+
+}  // namespace

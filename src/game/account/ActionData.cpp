@@ -1,0 +1,7 @@
+#include "game/account/ActionData.h"
+
+#include "game/account/RecordJson.h"
+
+bool ActionData::ApplyJson(const nlohmann::json& reply) {
+    return recordjson::ApplyRecord(reply, *this);
+}

@@ -1,0 +1,40 @@
+#include "game/account/BookList.h"
+
+#include "engine/Log.h"
+#include "game/account/RecordJson.h"
+
+bool Banner::ApplyJson(const nlohmann::json& reply) {
+    return recordjson::ApplyRecord(reply, *this);
+}
+
+bool Book::ApplyJson(const nlohmann::json& reply) {
+    return recordjson::ApplyRecord(reply, *this);
+}
+
+bool Category::ApplyJson(const nlohmann::json& reply) {
+    return recordjson::ApplyRecord(reply, *this);
+}
+
+const Book* BookList::TryFindBook(std::int32_t bookID) const {
+    if (!category_list)
+        return nullptr;
+    for (const Category& category : *category_list)
+        for (const Book& book : category.book_list)
+            if (book.book_id == bookID)
+                return &book;
+    return nullptr;
+}
+
+bool BookList::ApplyJson(const nlohmann::json& reply) {
+    std::string fault;
+    const bool applied = recordjson::ApplyObject(
+        reply,
+        [this](auto&& f) {
+            f("banner_list", banner_list);
+            f("category_list", category_list);
+        },
+        fault);
+    if (!applied)
+        engine::Log::Warning("[BookList] Reply not applied: " + recordjson::DescribeFault(fault));
+    return applied;
+}

@@ -1,0 +1,5 @@
+#include "game/account/GameStatus.h"
+
+void GameStatus::Awake() {
+    engine().DontDestroyOnLoad(gameObject());
+}

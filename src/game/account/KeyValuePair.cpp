@@ -1,0 +1,7 @@
+#include "game/account/KeyValuePair.h"
+
+#include "game/account/RecordJson.h"
+
+bool KeyValuePair::ApplyJson(const nlohmann::json& reply) {
+    return recordjson::ApplyRecord(reply, *this);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The player's account as the server last sent it: identity and token, the heart balance, the
+// daily-reward counter, one progress record per chapter touched and the story keys collected. It finds
+// or creates chapter records and reads story keys; talking to the server is not done here.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/Event.h"
+#include "game/account/ActionData.h"
+#include "game/account/ChapterStatus.h"
+#include "game/account/KeyValuePair.h"
+#include "game/core/Singleton.h"
+
+struct loginEventArgs {
+    std::string user_id;  // the account's user_id when the event is raised
+};
+
+// What listeners of keyCountChanged are.
+using CurrencyChanged = std::function<void(std::int32_t oldValue, std::int32_t newValue)>;
+
+class PlayerAccount : public Singleton<PlayerAccount> {
+public:
+    using LoginEvent = engine::Event<PlayerAccount*, const loginEventArgs&>;
+
+    static constexpr std::string_view PersistKey_UserID = "USER_ID";
+    static constexpr std::string_view PersistKey_FacebookID = "FACEBOOK_ID";
+
+    // Raised by SetKeyCount only; a reply that carries key_count writes it silently.
+    engine::Event<std::int32_t, std::int32_t> keyCountChanged;
+    LoginEvent loginSuccess;
+    LoginEvent loginFailed;
+
+    const std::string& UserID() const { return user_id; }
+    const std::string& Token() const { return token; }
+    const std::string& FacebookID() const { return facebook_id; }
+
+    std::int32_t KeyCount() const { return key_count; }
+    // A negative value is ignored; otherwise listeners hear (old, new) before the balance changes, so
+    // they still read the old one from the account.
+    void SetKeyCount(std::int32_t value);
+    std::int32_t DailyRewardTimes() const { return daily_reward_times; }
+    void SetDailyRewardTimes(std::int32_t value) { daily_reward_times = value; }
+
+    // The first record of that chapter, or a new one appended to the list; nullptr before the first
+    // login. Records are shared so that one held by a flow stays valid after a login replaced the list
+    // (it is then no longer the account's).
+    std::shared_ptr<ChapterStatus> GetSaveData(std::int32_t book_id, std::int32_t chapter_id);
+    // Every record of the book in list order, possibly none; nothing before the first login.
+    std::optional<std::vector<std::shared_ptr<ChapterStatus>>> GetSaveData(std::int32_t book_id) const;
+    // The value of the first entry with exactly that key; empty when there is none.
+    std::string GetKeyValue(std::string_view keyTitle) const;
+
+    // Applies the account reply: fields whose keys are present are overwritten, lists replaced whole.
+    // A reply of the wrong shape changes nothing, logs a warning and returns false.
+    bool ApplyAccountReply(const nlohmann::json& reply);
+    // Sets a story key the server accepted: the first entry with that key takes the value, else the pair
+    // is appended; the list is made if absent. An empty key is never stored.
+    void MergeKeyValue(const std::string& key, const std::string& value);
+
+    // Read-only views of the lists, for diagnostics and tests.
+    const std::optional<std::vector<std::shared_ptr<ChapterStatus>>>& BookStatusData() const {
+        return bookStatusData;
+    }
+    const std::optional<std::vector<KeyValuePair>>& BookDependencyData() const { return bookDependencyData; }
+
+protected:
+    void Awake() override;
+
+private:
+    // The account's fields as (JSON key, field) pairs, in table order.
+    template <class F>
+    void visitFields(F&& f);
+
+    std::string user_id;
+    std::string device_id;
+    std::string facebook_id;
+    std::string twitter_id;
+    std::string language_code;
+    std::int32_t gem_count = 0;
+    std::int32_t key_count = 0;
+    std::string create_date;
+    std::string login_date;
+    std::string free_key_date;
+    bool is_first_login = true;
+    std::string token;
+    std::string expire_date;
+    std::int32_t daily_reward_times = 0;
+    std::optional<std::vector<ActionData>> actionData;
+    std::optional<std::vector<std::shared_ptr<ChapterStatus>>> bookStatusData;
+    std::optional<std::vector<KeyValuePair>> bookDependencyData;
+};

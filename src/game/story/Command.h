@@ -1,0 +1,48 @@
+#pragma once
+// The command base classes of a story script: every kind plays its effect on Execute and leaves the
+// state fast-forwarding needs on Skip. Delayable commands start their effect `delay` seconds after the
+// row starts, in a task on the host. Also the two trivial kinds: markers and the log command.
+
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Task.h"
+
+class Command {
+public:
+    virtual ~Command() = default;
+    virtual void Execute(engine::Component& host) = 0;
+    virtual void Skip(engine::Component& host) { (void)host; }
+    // The class name, as scripts write it in "type".
+    virtual const char* TypeName() const = 0;
+};
+
+class DelayableCommand : public Command {
+public:
+    float delay = 0;
+
+    // Runs the effect at once for a delay of 0 or less, else in a task on the host that ends with it.
+    void Execute(engine::Component& host) final;
+    virtual void DelayableExecute(engine::Component& host) = 0;
+
+private:
+    engine::Task doDelayedExecute(engine::Component& host);
+};
+
+class Marker : public Command {
+public:
+    void Execute(engine::Component&) override {}
+};
+
+class LabelMarker : public Marker {
+public:
+    std::string text;
+    const char* TypeName() const override { return "LabelMarker"; }
+};
+
+class LogCommand : public Command {
+public:
+    std::string message;
+    void Execute(engine::Component& host) override;
+    const char* TypeName() const override { return "LogCommand"; }
+};

@@ -1,0 +1,10 @@
+#include "game/story/PlayDialogueCommand.h"
+
+#include "game/story/DialogueSystem.h"
+
+void PlayDialogueCommand::Execute(engine::Component&) {
+    if (auto* system = DialogueSystem::Instance())
+        system->PlayDialog(script.script, 0);
+}
+
+REGISTER_COMMAND(PlayDialogueCommand, Field("script", &PlayDialogueCommand::script));

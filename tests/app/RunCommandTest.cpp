@@ -1,0 +1,122 @@
+#include "app/RunCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string kScripts = std::string(VELORATH_TEST_DATA) + "/scripts/";
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunResult run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int status = RunCommand(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// Runs the real binary, as authors do, and returns its standard output and exit status.
+std::pair<int, std::string> runBinary(const std::string& arguments) {
+    std::string command = std::string(VELORATH_BINARY) + " run " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
+    int status = pclose(pipe);
+    return {WEXITSTATUS(status), output};
+}
+
+}  // namespace
+
+TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
+    auto [status, out] = runBinary(kScripts + "three_rows.json --tap-every 2");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(
+        out,
+        "{\"t\": 0.000, \"event\": \"ScriptLoaded\"}\n"
+        "{\"t\": 0.000, \"event\": \"RowPlaying\", \"row\": 10}\n"
+        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"first row\"}\n"
+        "{\"t\": 1.500, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] Using instance "
+        "already "
+        "created: DialogueSystem\"}\n"
+        "{\"t\": 1.500, \"event\": \"RowDone\", \"row\": 10}\n"
+        "{\"t\": 2.000, \"event\": \"RowPlaying\", \"row\": 20}\n"
+        "{\"t\": 3.500, \"event\": \"RowDone\", \"row\": 20}\n"
+        "{\"t\": 3.500, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
+        "PlayerAccount is needed in the scene, so '(singleton) PlayerAccount' was created to survive scene "
+        "changes.\"}\n"
+        "{\"t\": 4.000, \"event\": \"RowPlaying\", \"row\": 30}\n"
+        "{\"t\": 5.500, \"event\": \"RowDone\", \"row\": 30}\n"
+        "{\"t\": 6.000, \"event\": \"RowPlaying\", \"row\": 40}\n"
+        "{\"t\": 7.500, \"event\": \"RowDone\", \"row\": 40}\n"
+        "{\"t\": 7.500, \"event\": \"RowPlaying\", \"row\": 50}\n"
+        "{\"t\": 9.000, \"event\": \"RowDone\", \"row\": 50}\n"
+        "{\"t\": 9.000, \"event\": \"ScriptEnd\"}\n"
+        "{\"t\": 9.000, \"event\": \"Stopped\", \"reason\": \"end\"}\n");
+}
+
+TEST(RunCommand, StoryKeysOfALoggedInPlayerSteerJumps) {
+    RunResult r =
+        run({kScripts + "three_rows.json", "--taps", "0.5,2,4", "--user", "u1", "--key", "route=short"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("{\"t\": 3.500, \"event\": \"RowDone\", \"row\": 20}\n{\"t\": 4.000, \"event\": "
+                         "\"RowPlaying\", \"row\": 40}"),
+              std::string::npos)
+        << r.out;
+    // Without a login the key is not read and the story goes on by position.
+    RunResult anonymous = run({kScripts + "three_rows.json", "--taps", "2,4", "--key", "route=short"});
+    EXPECT_NE(anonymous.out.find("\"event\": \"RowPlaying\", \"row\": 30"), std::string::npos);
+}
+
+TEST(RunCommand, SkipToAutoAndStopReasons) {
+    RunResult skip = run({kScripts + "three_rows.json", "--skip-to", "30", "--max-seconds", "2"});
+    auto done20 = skip.out.find("{\"t\": 0.000, \"event\": \"RowDone\", \"row\": 20}");
+    ASSERT_NE(done20, std::string::npos) << skip.out;
+    EXPECT_NE(skip.out.find("{\"t\": 0.000, \"event\": \"RowPlaying\", \"row\": 30}", done20),
+              std::string::npos);
+    EXPECT_TRUE(skip.out.ends_with("{\"t\": 2.000, \"event\": \"Stopped\", \"reason\": \"time\"}\n"))
+        << skip.out;
+
+    RunResult autoRun = run({kScripts + "three_rows.json", "--auto", "--stop-after-end", "1"});
+    EXPECT_NE(autoRun.out.find("{\"t\": 3.500, \"event\": \"RowPlaying\", \"row\": 20}"), std::string::npos)
+        << autoRun.out;
+    EXPECT_TRUE(autoRun.out.ends_with("\"reason\": \"end\"}\n"));
+    auto endAt = autoRun.out.find("\"event\": \"ScriptEnd\"");
+    ASSERT_NE(endAt, std::string::npos);
+    std::string endLine = autoRun.out.substr(autoRun.out.rfind("{", endAt));
+    double endTime = std::stod(endLine.substr(6));
+    double stopTime = std::stod(autoRun.out.substr(autoRun.out.rfind("{\"t\": ") + 6));
+    EXPECT_DOUBLE_EQ(stopTime, endTime + 1.0);
+}
+
+TEST(RunCommand, BadArgumentsAndBadScriptsExitWithTwo) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {kScripts + "three_rows.json", "--dt", "0"},
+        {kScripts + "three_rows.json", "--taps", "1,x"},
+        {kScripts + "three_rows.json", "--key", "novalue"},
+        {kScripts + "three_rows.json", "--frobnicate"},
+        {kScripts + "no_such_script.json"},
+        {kScripts + "broken.json"},
+    };
+    for (auto& args : bad) {
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_FALSE(r.err.empty());
+    }
+    RunResult broken = run({kScripts + "broken.json"});
+    EXPECT_NE(broken.err.find("Script 'broken' does not load: row 2 (position 1), command 0 (LineEndCommand) "
+                              "field 'auto' must be true or false"),
+              std::string::npos)
+        << broken.err;
+}
