@@ -1,14 +1,31 @@
 #pragma once
-// Builds the story scene in code: the objects the story's services and widgets live on. The headless
+// Builds the story scene in code: the camera over the stage, the story canvas with its tap area, the
+// dialogue boxes and the playback widgets, and the services that live with the scene. The headless
 // runner, the preview window and the game all play chapters in this same scene.
 
 #include "engine/Engine.h"
+#include "scenes/StoryScreenBoxes.h"
 
 class DialogueSystem;
+class TapIndicator;
+class ScriptIDDisplay;
+class AutoButton;
+namespace engine {
+class Button;
+class Camera;
+}
 
 struct StoryScene {
     engine::Scene* scene = nullptr;
+    engine::Camera* camera = nullptr;
+    engine::GameObject* canvas = nullptr;
     DialogueSystem* dialogueSystem = nullptr;
+    StoryScreenBoxes boxes;
+    // The full-screen area under the boxes: a click on it is a tap on the story.
+    engine::Button* tapArea = nullptr;
+    engine::Button* autoToggle = nullptr;
+    TapIndicator* tapIndicator = nullptr;
+    ScriptIDDisplay* scriptID = nullptr;
 
     // Replaces the loaded scenes with a new "Story" scene.
     static StoryScene Build(engine::Engine& engine);

@@ -1,0 +1,231 @@
+#include "scenes/StoryScreenBoxes.h"
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Template.h"
+#include "engine/ui/FadeGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RichTextLabel.h"
+#include "engine/ui/UIBuilders.h"
+#include "game/text/AsideDialogueBox.h"
+#include "game/text/ChatDialogueBox.h"
+#include "game/text/DialogueBoxManager.h"
+#include "game/text/DimmedDialogueBox.h"
+#include "game/text/IMDialogueBox.h"
+#include "game/text/IMMessageBox.h"
+#include "game/text/TextDisplay.h"
+#include "scenes/HouseText.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Rect;
+using engine::Vec2;
+using TextProcessorSystem::TextDisplay;
+
+namespace {
+
+// Layout, in canvas units from the lower-left corner.
+constexpr Rect kBottomBoxRect{60, 30, 1800, 300};
+constexpr Rect kSpeechRect{130, 60, 1660, 200};
+constexpr Rect kNamePlateRect{110, 290, 460, 90};
+constexpr Rect kAsideTextRect{130, 60, 1660, 240};
+constexpr Rect kDimmedTextRect{260, 240, 1400, 600};
+constexpr float kSpeechFontSize = 40;
+constexpr float kDimmedFontSize = 44;
+constexpr Color kInkColor{0.16f, 0.14f, 0.2f, 1};
+constexpr Color kNamePlateColor{126 / 255.0f, 235 / 255.0f, 249 / 255.0f, 1};
+constexpr Color kDimColor{0, 0, 0, 0.7f};
+
+// The bubble: its body is kBubbleBodyWidth wide and grows up from the bubble's bottom edge, with the
+// icon hanging from the body's top.
+constexpr Vec2 kBubbleSize{1400, 216};
+constexpr float kBubbleBodyWidth = 840;
+constexpr float kBubblePadding = 24;
+constexpr Vec2 kBubbleShadowOffset{8, -8};
+constexpr Vec2 kIconSize{180, 180};
+constexpr float kBubbleFontSize = 38;
+constexpr Color kShadowColor{0, 0, 0, 0.25f};
+
+enum class DisplayRole { Speech, Name };
+
+// A box's root fills the canvas and starts transparent; the pointer passes through it.
+GameObject* makeBoxRoot(engine::Engine& engine, const std::string& name, GameObject* parent,
+                        engine::FadeGroup** group) {
+    GameObject* root = engine::CreateUIObject(engine, name, parent);
+    // Configured while inactive, so that the box's first OnEnable sees its fields.
+    root->SetActive(false);
+    *group = root->AddComponent<engine::FadeGroup>();
+    (*group)->alpha = 0;
+    (*group)->blocksInput = false;
+    return root;
+}
+
+engine::Image* makeImage(engine::Engine& engine, const std::string& name, GameObject* parent, Rect rect,
+                         std::string sprite, Color color = Color::White()) {
+    engine::Image* image = engine::CreateImage(engine, name, parent, rect);
+    image->sprite = std::move(sprite);
+    image->color = color;
+    image->raycastTarget = false;
+    return image;
+}
+
+TextDisplay* addDisplay(GameObject* object, DisplayRole role, float fontSize, engine::TextAlignment alignment,
+                        Color color) {
+    auto* label = object->AddComponent<engine::RichTextLabel>();
+    label->SetFontSize(fontSize);
+    label->SetAlignment(alignment);
+    label->color = color;
+    label->raycastTarget = false;
+    auto* display = object->AddComponent<TextDisplay>();
+    display->messageText = label;
+    if (role == DisplayRole::Speech)
+        HouseText::ConfigureSpeechDisplay(*display);
+    else
+        HouseText::ConfigureNameDisplay(*display);
+    return display;
+}
+
+TextDisplay* makeLabel(engine::Engine& engine, const std::string& name, GameObject* parent, Rect rect,
+                       DisplayRole role, float fontSize, engine::TextAlignment alignment, Color color) {
+    return addDisplay(engine::CreateUIObjectAt(engine, name, parent, rect), role, fontSize, alignment, color);
+}
+
+ChatDialogueBox* buildChat(engine::Engine& engine, GameObject* parent) {
+    engine::FadeGroup* group = nullptr;
+    GameObject* root = makeBoxRoot(engine, "ChatDialogueBox", parent, &group);
+    makeImage(engine, "Background", root, kBottomBoxRect, "ui/chat_box");
+    TextDisplay* speech = makeLabel(engine, "Speech", root, kSpeechRect, DisplayRole::Speech, kSpeechFontSize,
+                                    engine::TextAlignment::TopLeft, kInkColor);
+
+    engine::Image* plate =
+        makeImage(engine, "NamePlate", root, kNamePlateRect, "ui/name_plate", kNamePlateColor);
+    auto* plateGroup = plate->gameObject()->AddComponent<engine::FadeGroup>();
+    plateGroup->alpha = 0;
+    plateGroup->blocksInput = false;
+    TextDisplay* name =
+        addDisplay(engine::CreateUIObject(engine, "Name", plate->gameObject()), DisplayRole::Name,
+                   kSpeechFontSize, engine::TextAlignment::Middle, kInkColor);
+
+    auto* box = root->AddComponent<ChatDialogueBox>();
+    box->fadeGroup = group;
+    box->titleBackgroundFadeGroup = plateGroup;
+    box->titleText = name;
+    box->titleBGImage = plate;
+    box->contentText = speech;
+    root->SetActive(true);
+    return box;
+}
+
+AsideDialogueBox* buildAside(engine::Engine& engine, GameObject* parent) {
+    engine::FadeGroup* group = nullptr;
+    GameObject* root = makeBoxRoot(engine, "AsideDialogueBox", parent, &group);
+    makeImage(engine, "Background", root, kBottomBoxRect, "ui/aside_box");
+    auto* box = root->AddComponent<AsideDialogueBox>();
+    box->fadeGroup = group;
+    box->contentText = makeLabel(engine, "Narration", root, kAsideTextRect, DisplayRole::Speech,
+                                 kSpeechFontSize, engine::TextAlignment::Middle, kInkColor);
+    root->SetActive(true);
+    return box;
+}
+
+DimmedDialogueBox* buildDimmed(engine::Engine& engine, GameObject* parent) {
+    engine::FadeGroup* group = nullptr;
+    GameObject* root = makeBoxRoot(engine, "DimmedDialogueBox", parent, &group);
+    engine::Image* dim = makeImage(engine, "Dim", root, {}, "", kDimColor);
+    dim->gameObject()->GetComponent<engine::RectTransform>()->StretchToParent();
+    auto* box = root->AddComponent<DimmedDialogueBox>();
+    box->fadeGroup = group;
+    box->contentText = makeLabel(engine, "Text", root, kDimmedTextRect, DisplayRole::Speech, kDimmedFontSize,
+                                 engine::TextAlignment::Middle, Color::White());
+    root->SetActive(true);
+    return box;
+}
+
+engine::RectTransform* addRect(GameObject* object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+                               Vec2 sizeDelta) {
+    auto* rect = object->AddComponent<engine::RectTransform>();
+    rect->anchorMin = anchorMin;
+    rect->anchorMax = anchorMax;
+    rect->pivot = pivot;
+    rect->sizeDelta = sizeDelta;
+    return rect;
+}
+
+IMMessageBox* buildBubble(engine::Engine& engine, GameObject* parent) {
+    GameObject* root = engine.CreateObject("MessageBubble", parent);
+    addRect(root, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, kBubbleSize);
+
+    GameObject* body = engine.CreateObject("Box", root);
+    engine::RectTransform* boxRect = addRect(body, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {kBubbleBodyWidth, 0});
+    GameObject* content = engine.CreateObject("Content", body);
+    engine::RectTransform* contentRect = addRect(content, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0});
+
+    const Vec2 padded{2 * kBubblePadding, 2 * kBubblePadding};
+    engine::Image* shadow = makeImage(engine, "Shadow", content, {}, "ui/bubble_shadow", kShadowColor);
+    auto* shadowRect = shadow->gameObject()->GetComponent<engine::RectTransform>();
+    shadowRect->StretchToParent();
+    shadowRect->sizeDelta = padded;
+    shadowRect->anchoredPosition = kBubbleShadowOffset;
+    engine::Image* background = makeImage(engine, "Background", content, {}, "ui/bubble");
+    auto* backgroundRect = background->gameObject()->GetComponent<engine::RectTransform>();
+    backgroundRect->StretchToParent();
+    backgroundRect->sizeDelta = padded;
+
+    TextDisplay* text = addDisplay(engine::CreateUIObject(engine, "Text", content), DisplayRole::Speech,
+                                   kBubbleFontSize, engine::TextAlignment::TopLeft, kInkColor);
+
+    GameObject* iconObject = engine.CreateObject("Icon", content);
+    addRect(iconObject, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, kIconSize);
+    auto* icon = iconObject->AddComponent<engine::Image>();
+    icon->raycastTarget = false;
+
+    auto* bubble = root->AddComponent<IMMessageBox>();
+    bubble->contentText = text;
+    bubble->boxRect = boxRect;
+    bubble->contentRect = contentRect;
+    bubble->Icon = icon;
+    bubble->BGShadow = shadowRect;
+    bubble->BGSprite = background;
+    bubble->SetDirection(true);
+    return bubble;
+}
+
+IMDialogueBox* buildIM(engine::Engine& engine, GameObject* parent) {
+    engine::FadeGroup* group = nullptr;
+    GameObject* root = makeBoxRoot(engine, "IMDialogueBox", parent, &group);
+    GameObject* holder = engine::CreateUIObject(engine, "MessageHolder", root);
+    auto* box = root->AddComponent<IMDialogueBox>();
+    box->fadeGroup = group;
+    box->messageBoxsHolderRect = holder->GetComponent<engine::RectTransform>();
+    engine::Engine* eng = &engine;
+    box->messageBoxTemplate = engine::Template<IMMessageBox>(
+        [eng](GameObject* bubbleParent) { return buildBubble(*eng, bubbleParent); });
+    root->SetActive(true);
+    return box;
+}
+
+}  // namespace
+
+StoryScreenBoxes StoryScreenBoxes::Build(engine::Engine& engine, GameObject* canvas) {
+    StoryScreenBoxes built;
+    built.manager = engine.FindObjectOfType<DialogueBoxManager>();
+    if (!built.manager)
+        built.manager = engine.CreateObject("DialogueBoxManager")->AddComponent<DialogueBoxManager>();
+
+    GameObject* layer = engine::CreateUIObject(engine, "DialogueBoxes", canvas);
+    // Sibling order is draw order: a message thread that stays on screen lies beneath the other boxes,
+    // and the dimmed box darkens it too.
+    built.im = buildIM(engine, layer);
+    built.dimmed = buildDimmed(engine, layer);
+    built.aside = buildAside(engine, layer);
+    built.chat = buildChat(engine, layer);
+
+    auto& dialogs = built.manager->AvailableDialogs;
+    dialogs.push_back(built.chat);
+    dialogs.push_back(built.aside);
+    dialogs.push_back(built.dimmed);
+    dialogs.push_back(built.im);
+    return built;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Builds the story screen's dialogue boxes under its canvas: a chat box with a name plate, an aside
+// box, a dimmed box over a darkened screen and an instant-message thread, each with its labels
+// configured by HouseText, and registers them with the scene's DialogueBoxManager. Layout numbers are
+// in the 1920 x 1080 canvas's units. The boxes draw and catch nothing themselves: taps go to whatever
+// lies beneath.
+
+#include "engine/Engine.h"
+
+class AsideDialogueBox;
+class ChatDialogueBox;
+class DialogueBoxManager;
+class DimmedDialogueBox;
+class IMDialogueBox;
+
+struct StoryScreenBoxes {
+    DialogueBoxManager* manager = nullptr;
+    ChatDialogueBox* chat = nullptr;
+    AsideDialogueBox* aside = nullptr;
+    DimmedDialogueBox* dimmed = nullptr;
+    IMDialogueBox* im = nullptr;
+
+    // Uses the manager already in a loaded scene, or makes one in the active scene.
+    static StoryScreenBoxes Build(engine::Engine& engine, engine::GameObject* canvas);
+};
