@@ -36,7 +36,8 @@ StoryScene StoryScene::Build(engine::Engine& engine) {
     built.canvas = engine::CreateCanvas(engine, "StoryCanvas");
     // The tap area comes first, so every box and widget is drawn, and hit, above it.
     built.tapArea = engine::CreateButton(engine, "TapArea", built.canvas, {0, 0, 1920, 1080});
-    if (auto* image = built.tapArea->gameObject()->GetComponent<engine::Image>()) image->color = engine::Color::Clear();
+    if (auto* image = built.tapArea->gameObject()->GetComponent<engine::Image>())
+        image->color = engine::Color::Clear();
     built.tapArea->onClick.Add([system] { system->ScreenClick(); });
 
     built.boxes = StoryScreenBoxes::Build(engine, built.canvas);
@@ -55,10 +56,12 @@ StoryScene StoryScene::Build(engine::Engine& engine) {
     TapIndicator* indicator = built.tapIndicator;
     engine::Handle<TapIndicator> indicatorHandle(indicator);
     system->RowPlaying.Add([indicatorHandle](int) {
-        if (auto* i = indicatorHandle.Get()) i->RowPlay();
+        if (auto* i = indicatorHandle.Get())
+            i->RowPlay();
     });
     system->RowDone.Add([indicatorHandle](int) {
-        if (auto* i = indicatorHandle.Get()) i->RowDone();
+        if (auto* i = indicatorHandle.Get())
+            i->RowDone();
     });
 
     engine::GameObject* rowID = engine::CreateUIObjectAt(engine, "ScriptID", built.canvas, kRowIDRect);

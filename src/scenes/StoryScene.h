@@ -13,7 +13,7 @@ class AutoButton;
 namespace engine {
 class Button;
 class Camera;
-}
+}  // namespace engine
 
 struct StoryScene {
     engine::Scene* scene = nullptr;
