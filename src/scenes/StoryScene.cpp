@@ -2,10 +2,18 @@
 
 #include "engine/stage/Animator.h"
 #include "engine/stage/Camera.h"
+#include "engine/stage/ParticleEmitter.h"
+#include "engine/stage/SpriteRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/UIBuilders.h"
+#include "game/stage/CameraBreathShake.h"
+#include "game/stage/CameraEffectManager.h"
+#include "game/stage/TouchParticle.h"
+#include "game/stage/VNBackgroundManager.h"
+#include "game/stage/VNCharacterManager.h"
 #include "game/story/AutoButton.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptIDDisplay.h"
@@ -18,10 +26,15 @@ constexpr engine::Rect kAutoButtonRect{1740, 960, 140, 80};
 constexpr engine::Rect kTapMarkRect{1800, 40, 60, 60};
 constexpr engine::Rect kRowIDRect{20, 1030, 300, 40};
 constexpr engine::Vec3 kCameraPosition{0, 0, -10};
+// The stage is 19.2 x 10.8 world units at the camera's base size; characters stand in three slots and
+// walk in from well outside the view.
+constexpr engine::Vec3 kSlots[] = {{-5.5f, -2.5f, 0}, {0, -2.5f, 0}, {5.5f, -2.5f, 0}};
+constexpr engine::Vec3 kEntryPoints[] = {{-16, -2.5f, 0}, {16, -2.5f, 0}};
+constexpr int kBackgroundOrder = -100;
 
 }  // namespace
 
-StoryScene StoryScene::Build(engine::Engine& engine) {
+StoryScene StoryScene::Build(engine::Engine& engine, const std::string& contentFolder) {
     StoryScene built;
     built.scene = engine.ReplaceScenes("Story");
 
@@ -29,6 +42,17 @@ StoryScene StoryScene::Build(engine::Engine& engine) {
     cameraObject->transform.localPosition = kCameraPosition;
     built.camera = cameraObject->AddComponent<engine::Camera>();
     built.camera->isMain = true;
+    auto* cameraAnimator = cameraObject->AddComponent<engine::Animator>();
+    auto* breath = cameraObject->AddComponent<CameraBreathShake>();
+
+    engine::GameObject* background = engine.CreateObject("Background");
+    background->AddComponent<engine::SpriteRenderer>()->sortingOrder = kBackgroundOrder;
+    built.backgrounds = background->AddComponent<VNBackgroundManager>();
+
+    built.characters = engine.CreateObject("VNCharacterManager")->AddComponent<VNCharacterManager>();
+    built.characters->Positions.assign(std::begin(kSlots), std::end(kSlots));
+    built.characters->EntryPoint.assign(std::begin(kEntryPoints), std::end(kEntryPoints));
+    built.characters->figures = FigureLibrary::FromFolder(contentFolder);
 
     built.dialogueSystem = engine.CreateObject("DialogueSystem")->AddComponent<DialogueSystem>();
     DialogueSystem* system = built.dialogueSystem;
@@ -41,6 +65,46 @@ StoryScene StoryScene::Build(engine::Engine& engine) {
     built.tapArea->onClick.Add([system] { system->ScreenClick(); });
 
     built.boxes = StoryScreenBoxes::Build(engine, built.canvas);
+
+    // Screen effects sit over the boxes' stage but under the widgets.
+    built.effects = engine.CreateObject("CameraEffectManager")->AddComponent<CameraEffectManager>();
+    engine::Image* black = engine::CreateImage(engine, "BlackOverlay", built.canvas, {0, 0, 1920, 1080});
+    black->color = engine::Color::Clear();
+    black->raycastTarget = false;
+    black->gameObject()->SetActive(false);
+    built.effects->blackOverlay = black;
+    engine::GameObject* pink = engine::CreateUIObject(engine, "PinkOverlay", built.canvas);
+    auto* pinkGroup = pink->AddComponent<engine::FadeGroup>();
+    pinkGroup->alpha = 0;
+    pinkGroup->blocksInput = false;
+    engine::Image* pinkTint = engine::CreateImage(engine, "PinkTint", pink, {0, 0, 1920, 1080});
+    pinkTint->color = {1, 0.55f, 0.75f, 0.35f};
+    pinkTint->raycastTarget = false;
+    built.effects->PinkParticle = pinkGroup;
+    engine::GameObject* intro = engine.CreateObject("CharacterIntro");
+    intro->SetActive(false);
+    built.effects->CharacterIntroObject = intro;
+    engine::GameObject* complete = engine.CreateObject("CompleteChapter");
+    complete->SetActive(false);
+    built.effects->CompleteChapterObject = complete;
+    built.effects->animator = cameraAnimator;
+    built.effects->breathShake = breath;
+    built.effects->CameraClips.folder = contentFolder;
+    // The sparkle answers taps in every scene, so one is made once and kept.
+    if (!engine.FindObjectOfType<TouchParticle>()) {
+        engine::GameObject* sparkle = engine.CreateObject("TouchParticle");
+        auto* emitter = sparkle->AddComponent<engine::ParticleEmitter>();
+        emitter->emissionRatePerSecond = 0;
+        emitter->lifetimeSeconds = 0.6f;
+        emitter->startSpeedMin = 1;
+        emitter->startSpeedMax = 2.5f;
+        emitter->spreadDegrees = 360;
+        emitter->startSize = 0.15f;
+        emitter->startColor = {1, 0.9f, 0.95f, 1};
+        emitter->endColor = {1, 0.6f, 0.8f, 0};
+        sparkle->AddComponent<TouchParticle>();
+        engine.DontDestroyOnLoad(sparkle);
+    }
 
     built.autoToggle = engine::CreateButton(engine, "AutoButton", built.canvas, kAutoButtonRect);
     built.autoToggle->gameObject()->GetComponent<engine::Image>()->sprite = "ui/auto_button";

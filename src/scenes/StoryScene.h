@@ -6,7 +6,12 @@
 #include "engine/Engine.h"
 #include "scenes/StoryScreenBoxes.h"
 
+#include <string>
+
+class CameraEffectManager;
 class DialogueSystem;
+class VNBackgroundManager;
+class VNCharacterManager;
 class TapIndicator;
 class ScriptIDDisplay;
 class AutoButton;
@@ -20,6 +25,9 @@ struct StoryScene {
     engine::Camera* camera = nullptr;
     engine::GameObject* canvas = nullptr;
     DialogueSystem* dialogueSystem = nullptr;
+    VNCharacterManager* characters = nullptr;
+    VNBackgroundManager* backgrounds = nullptr;
+    CameraEffectManager* effects = nullptr;
     StoryScreenBoxes boxes;
     // The full-screen area under the boxes: a click on it is a tap on the story.
     engine::Button* tapArea = nullptr;
@@ -27,6 +35,7 @@ struct StoryScene {
     TapIndicator* tapIndicator = nullptr;
     ScriptIDDisplay* scriptID = nullptr;
 
-    // Replaces the loaded scenes with a new "Story" scene.
-    static StoryScene Build(engine::Engine& engine);
+    // Replaces the loaded scenes with a new "Story" scene. Figures (NAME.figure.json) and camera clips
+    // (NAME.clip.json) are read from `contentFolder`.
+    static StoryScene Build(engine::Engine& engine, const std::string& contentFolder = ".");
 };

@@ -1,0 +1,26 @@
+#pragma once
+// The slow breathing sway of the camera rig: while enabled it sets its object's world position to a base
+// position plus sin(t) × amount, t counting game seconds from when it was enabled. Whatever else moves
+// the object (a camera command, an animation) becomes the new base, so the sway rides on top of it.
+// Disabling it leaves the object where it is.
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+class CameraBreathShake : public engine::Component {
+public:
+    // The sway's reach along each axis; the default rises and sinks one unit over 2π seconds.
+    engine::Vec3 amount{0, 1, 0};
+
+    double Timer() const { return timer; }
+    engine::Vec3 BasePosition() const { return basePosition; }
+
+protected:
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    engine::Vec3 basePosition;
+    engine::Vec3 lastPosition;
+    double timer = 0;
+};

@@ -1,0 +1,44 @@
+#include "game/stage/CameraClipResolver.h"
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "game/story/ScriptLoader.h"
+
+void CameraClipResolver::Register(engine::AnimationClip clip) {
+    if (clip.name.empty())
+        return;
+    std::string name = clip.name;
+    clips.insert_or_assign(std::move(name), std::move(clip));
+}
+
+const engine::AnimationClip* CameraClipResolver::Find(const std::string& name) {
+    if (auto it = clips.find(name); it != clips.end())
+        return &it->second;
+    // A name from a script must never reach outside the folder.
+    if (!IsPlainScriptName(name)) {
+        engine::Log::Warning("Camera clip name '" + name + "' is not a plain file name");
+        return nullptr;
+    }
+    const std::string file = folder + "/" + name + ".clip.json";
+    std::ifstream in;
+    if (!folder.empty())
+        in.open(file, std::ios::binary);
+    if (!in.is_open()) {
+        engine::Log::Warning("Camera clip '" + name + "' not found");
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    std::optional<engine::AnimationClip> clip = engine::AnimationClip::FromJson(text.str(), error);
+    if (!clip) {
+        engine::Log::Error("Camera clip " + file + ": " + error);
+        return nullptr;
+    }
+    // The file name is what scripts call it, whatever name the file gives itself.
+    clip->name = name;
+    return &clips.insert_or_assign(name, std::move(*clip)).first->second;
+}

@@ -1,0 +1,16 @@
+#include "game/stage/ChangeBackgroundImageCommand.h"
+
+#include "game/stage/AssetNameField.h"
+#include "game/stage/VNBackgroundManager.h"
+
+void ChangeBackgroundImageCommand::DelayableExecute(engine::Component&) {
+    if (VNBackgroundManager* backgrounds = VNBackgroundManager::Instance())
+        backgrounds->ChangeBackground(image);
+}
+
+void ChangeBackgroundImageCommand::Skip(engine::Component& host) {
+    DelayableExecute(host);
+}
+
+REGISTER_COMMAND(ChangeBackgroundImageCommand, Field("delay", &ChangeBackgroundImageCommand::delay),
+                 AssetNameField("image", &ChangeBackgroundImageCommand::image));

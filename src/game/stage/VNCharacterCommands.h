@@ -1,0 +1,88 @@
+#pragma once
+// The six script commands of the character stage. Placements, hide-all, emotions and skins leave their
+// state behind when skipped (instantly, with no slide); the enter and exit commands that name a loaded
+// character by id do nothing when skipped. None of them completes its row.
+//
+// A command naming a figure (`character`) names a figure file without its extension; a figure that
+// cannot be found makes the command do nothing, after one warning from the figure library.
+
+#include <string>
+
+#include "game/story/Command.h"
+
+// A figure named in a script; resolved through the character manager when the command runs.
+struct FigureTemplateRef {
+    std::string name;  // empty for none
+};
+
+class VNCharacterSetPositionCommand : public DelayableCommand {
+public:
+    FigureTemplateRef character;
+    // A negative position leaves the stage: -1 by entry point 0, -2 by entry point 1.
+    int position = 1;
+    float distance = 1;
+    float duration = 0.7f;
+
+    void DelayableExecute(engine::Component& host) override;
+    void Skip(engine::Component& host) override;
+    const char* TypeName() const override { return "VNCharacterSetPositionCommand"; }
+
+private:
+    void place(float durationSeconds) const;
+};
+
+class VNCharacterEnterScreenCommand : public Command {
+public:
+    static constexpr float kDuration = 0.4f;
+
+    std::string charID;
+    int position = 0;
+    float distance = 1;
+
+    void Execute(engine::Component& host) override;
+    const char* TypeName() const override { return "VNCharacterEnterScreenCommand"; }
+};
+
+class VNCharacterExitScreenCommand : public Command {
+public:
+    static constexpr float kDuration = 0.4f;
+
+    std::string charID;
+    int exitpoint = 0;
+    // Handled here rather than through DelayableCommand, so that skipping never replays the exit.
+    float delay = 0;
+
+    void Execute(engine::Component& host) override;
+    const char* TypeName() const override { return "VNCharacterExitScreenCommand"; }
+
+private:
+    void exit() const;
+    engine::Task doDelayedExit();
+};
+
+class VNCharacterHideAllCommand : public DelayableCommand {
+public:
+    void DelayableExecute(engine::Component& host) override;
+    void Skip(engine::Component& host) override { DelayableExecute(host); }
+    const char* TypeName() const override { return "VNCharacterHideAllCommand"; }
+};
+
+class VNCharacterEmotionCommand : public DelayableCommand {
+public:
+    std::string charID;
+    std::string emotionID;  // matched lower-cased against the figure's animations
+
+    void DelayableExecute(engine::Component& host) override;
+    void Skip(engine::Component& host) override { DelayableExecute(host); }
+    const char* TypeName() const override { return "VNCharacterEmotionCommand"; }
+};
+
+class VNCharacterSkinCommand : public DelayableCommand {
+public:
+    FigureTemplateRef character;
+    std::string skinID;  // matched lower-cased against the figure's skins
+
+    void DelayableExecute(engine::Component& host) override;
+    void Skip(engine::Component& host) override { DelayableExecute(host); }
+    const char* TypeName() const override { return "VNCharacterSkinCommand"; }
+};

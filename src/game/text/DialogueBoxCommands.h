@@ -1,0 +1,66 @@
+#pragma once
+// The script commands that put text on the story screen: a chat line, an aside line, a dimmed line, an
+// instant message, and hiding all dialogue. None of them ends its row, and none shows or hides anything
+// when rows are skipped.
+
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/Task.h"
+#include "game/story/Command.h"
+#include "game/text/DialogueContents.h"
+
+// Shows its contents in a box kind at once, or in a task on the host after `delay` seconds.
+class DelayedBoxCommand : public Command {
+public:
+    float delay = 0;
+
+protected:
+    template <class Action>
+    void runAfterDelay(engine::Component& host, Action action);
+
+private:
+    static engine::Task doAfterDelay(float seconds, std::function<void()> action);
+};
+
+class ChatDialogueBoxCommand : public DelayedBoxCommand {
+public:
+    std::string title;
+    std::string message;
+    engine::Color bgColor{126 / 255.0f, 235 / 255.0f, 249 / 255.0f, 1};
+    int characterID = -1;
+
+    void Execute(engine::Component& host) override;
+    const char* TypeName() const override { return "ChatDialogueBoxCommand"; }
+};
+
+class AsideDialogueBoxCommand : public DelayedBoxCommand {
+public:
+    std::string message;
+    void Execute(engine::Component& host) override;
+    const char* TypeName() const override { return "AsideDialogueBoxCommand"; }
+};
+
+class DimmedDialogueBoxCommand : public DelayedBoxCommand {
+public:
+    std::string message;
+    void Execute(engine::Component& host) override;
+    const char* TypeName() const override { return "DimmedDialogueBoxCommand"; }
+};
+
+class IMDialogueBoxCommand : public DelayableCommand {
+public:
+    bool left = false;
+    std::string message;
+    std::optional<Picture> icon;
+    engine::Color bgColor = engine::Color::White();
+
+    void DelayableExecute(engine::Component& host) override;
+    const char* TypeName() const override { return "IMDialogueBoxCommand"; }
+};
+
+class HideDialogueCommand : public DelayedBoxCommand {
+public:
+    void Execute(engine::Component& host) override;
+    const char* TypeName() const override { return "HideDialogueCommand"; }
+};
