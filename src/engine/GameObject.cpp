@@ -164,6 +164,7 @@ void GameObject::attach(std::shared_ptr<Component> component) {
     Component* raw = component.get();
     raw->owner = this;
     components.push_back(std::move(component));
+    forgetLookups();
     engineRef->registerComponent(raw);
     raw->refreshLive();
 }

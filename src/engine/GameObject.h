@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Component.h"
@@ -25,7 +26,7 @@ struct Transform {
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
-  public:
+public:
     GameObject(Engine& engine, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -125,11 +126,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     std::weak_ptr<const void> WeakSelf() const { return weak_from_this(); }
     Handle<GameObject> GetHandle() { return Handle<GameObject>(this); }
 
-  private:
+private:
     friend class Engine;
     friend class Component;
 
     void attach(std::shared_ptr<Component> component);
+    void forgetLookups() { lookups.clear(); }
     void refreshHierarchy();
 
     Engine* engineRef;
@@ -141,6 +143,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     Scene* scene = nullptr;  // set on roots only
     std::vector<std::shared_ptr<GameObject>> children;
     std::vector<std::shared_ptr<Component>> components;
+    struct Lookup {
+        const std::type_info* type;
+        void* component;
+    };
+    mutable std::vector<Lookup> lookups;
 };
 
 }  // namespace engine

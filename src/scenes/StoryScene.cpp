@@ -26,9 +26,9 @@ constexpr engine::Rect kAutoButtonRect{1740, 960, 140, 80};
 constexpr engine::Rect kTapMarkRect{1800, 40, 60, 60};
 constexpr engine::Rect kRowIDRect{20, 1030, 300, 40};
 constexpr engine::Vec3 kCameraPosition{0, 0, -10};
-// The stage is 19.2 x 10.8 world units at the camera's base size; characters stand in three slots and
+// The stage is 19.2 x 10.8 world units at the camera's base size; characters stand in five slots and
 // walk in from well outside the view.
-constexpr engine::Vec3 kSlots[] = {{-5.5f, -2.5f, 0}, {0, -2.5f, 0}, {5.5f, -2.5f, 0}};
+constexpr engine::Vec3 kSlots[] = {{-6.4f, -2.5f, 0}, {-3.2f, -2.5f, 0}, {0, -2.5f, 0}, {3.2f, -2.5f, 0}, {6.4f, -2.5f, 0}};
 constexpr engine::Vec3 kEntryPoints[] = {{-16, -2.5f, 0}, {16, -2.5f, 0}};
 constexpr int kBackgroundOrder = -100;
 

@@ -36,6 +36,6 @@ struct StoryScene {
     ScriptIDDisplay* scriptID = nullptr;
 
     // Replaces the loaded scenes with a new "Story" scene. Figures (NAME.figure.json) and camera clips
-    // (NAME.clip.json) are read from `contentFolder`.
+    // (NAME.anim.json) are read from `contentFolder`.
     static StoryScene Build(engine::Engine& engine, const std::string& contentFolder = ".");
 };

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClipLibrary.h"
 
+#include "engine/AssetFolders.h"
+
 #include <map>
 #include <string>
 
@@ -39,6 +41,9 @@ AudioClipRef AudioClipLibrary::Resolve(std::string_view name) {
         return nullptr;
     if (AudioClipRef found = Find(name))
         return found;
+    // A sound with no file plays nothing.
+    if (!AssetFolders::CheckSound(name))
+        return nullptr;
     AudioClipRef made = MakeAudioClip(std::string(name));
     table().emplace(std::string(name), made);
     return made;

@@ -22,7 +22,7 @@ const engine::AnimationClip* CameraClipResolver::Find(const std::string& name) {
         engine::Log::Warning("Camera clip name '" + name + "' is not a plain file name");
         return nullptr;
     }
-    const std::string file = folder + "/" + name + ".clip.json";
+    const std::string file = folder + "/" + name + ".anim.json";
     std::ifstream in;
     if (!folder.empty())
         in.open(file, std::ios::binary);

@@ -1,6 +1,6 @@
 #pragma once
 // Finds camera animation clips by name for the camera commands: clips registered in code, or files
-// NAME.clip.json in a folder the scene sets, each read once. It holds clips only; the camera manager
+// NAME.anim.json in a folder the scene sets, each read once. It holds clips only; the camera manager
 // plays them.
 
 #include <map>
@@ -11,7 +11,7 @@
 
 class CameraClipResolver {
 public:
-    // Where NAME.clip.json files are looked up; empty: registered clips only.
+    // Where NAME.anim.json files are looked up; empty: registered clips only.
     std::string folder;
 
     // Adds or replaces the clip under its own name; a clip without a name is ignored.

@@ -1,5 +1,7 @@
 #include "game/stage/VNBackgroundManager.h"
 
+#include "engine/AssetFolders.h"
+
 #include "engine/GameObject.h"
 
 void VNBackgroundManager::Awake() {
@@ -16,8 +18,10 @@ engine::SpriteRenderer* VNBackgroundManager::renderer() {
 }
 
 void VNBackgroundManager::ChangeBackground(const std::string& picture) {
-    renderer()->sprite = picture;
-    BackgroundChanged.Invoke(picture);
+    // A picture with no file shows no background rather than a stale or broken one.
+    const std::string shown = engine::AssetFolders::CheckPicture(picture) ? picture : std::string();
+    renderer()->sprite = shown;
+    BackgroundChanged.Invoke(shown);
 }
 
 std::string VNBackgroundManager::CurrentBackground() const {

@@ -1,5 +1,6 @@
 #include "game/text/DialogueBoxCommands.h"
 
+#include "engine/AssetFolders.h"
 #include "game/stage/VNCharacterManager.h"
 #include "game/story/CommandRegistry.h"
 #include "game/text/AsideDialogueBox.h"
@@ -71,7 +72,7 @@ void DimmedDialogueBoxCommand::Execute(engine::Component& host) {
 
 void IMDialogueBoxCommand::DelayableExecute(engine::Component&) {
     DialogueContents contents = contentsOf(message, left, bgColor);
-    if (icon)
+    if (icon && engine::AssetFolders::CheckPicture(icon->name))
         contents.push_back(*icon);
     else
         contents.push_back(std::monostate{});

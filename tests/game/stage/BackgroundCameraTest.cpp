@@ -220,7 +220,7 @@ protected:
     ~CameraAnimationTest() override { std::filesystem::remove_all(folder); }
 
     void writeClip(const std::string& name, const std::string& json) {
-        std::ofstream(folder / (name + ".clip.json")) << json;
+        std::ofstream(folder / (name + ".anim.json")) << json;
     }
     const engine::AnimationClip* idleClip() const { return effects->animator->Clip("Idle"); }
 };
@@ -261,7 +261,7 @@ TEST_F(CameraAnimationTest, UnknownOrUnsafeClipNamesLeaveTheAnimationAlone) {
     const Case cases[] = {
         {"missing", LogLevel::Warning, "Camera clip 'missing' not found"},
         {"../velorath-camera-clips/broken", LogLevel::Warning, "is not a plain file name"},
-        {"broken", LogLevel::Error, "broken.clip.json: tracks.wobble"},
+        {"broken", LogLevel::Error, "broken.anim.json: tracks.wobble"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
