@@ -28,9 +28,12 @@ constexpr engine::Rect kRowIDRect{20, 1030, 300, 40};
 constexpr engine::Vec3 kCameraPosition{0, 0, -10};
 // The stage is 19.2 x 10.8 world units at the camera's base size; characters stand in five slots and
 // walk in from well outside the view.
-constexpr engine::Vec3 kSlots[] = {{-6.4f, -2.5f, 0}, {-3.2f, -2.5f, 0}, {0, -2.5f, 0}, {3.2f, -2.5f, 0}, {6.4f, -2.5f, 0}};
+constexpr engine::Vec3 kSlots[] = {
+    {-6.4f, -2.5f, 0}, {-3.2f, -2.5f, 0}, {0, -2.5f, 0}, {3.2f, -2.5f, 0}, {6.4f, -2.5f, 0}};
 constexpr engine::Vec3 kEntryPoints[] = {{-16, -2.5f, 0}, {16, -2.5f, 0}};
 constexpr int kBackgroundOrder = -100;
+// Backgrounds fill the view at the camera's base size.
+constexpr engine::Vec2 kBackgroundSize{19.2f, 10.8f};
 
 }  // namespace
 
@@ -46,7 +49,9 @@ StoryScene StoryScene::Build(engine::Engine& engine, const std::string& contentF
     auto* breath = cameraObject->AddComponent<CameraBreathShake>();
 
     engine::GameObject* background = engine.CreateObject("Background");
-    background->AddComponent<engine::SpriteRenderer>()->sortingOrder = kBackgroundOrder;
+    auto* backdrop = background->AddComponent<engine::SpriteRenderer>();
+    backdrop->sortingOrder = kBackgroundOrder;
+    backdrop->size = kBackgroundSize;
     built.backgrounds = background->AddComponent<VNBackgroundManager>();
 
     built.characters = engine.CreateObject("VNCharacterManager")->AddComponent<VNCharacterManager>();

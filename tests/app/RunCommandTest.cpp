@@ -43,6 +43,9 @@ TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(
         out,
+        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
+        "SoundManager is needed in the scene, so '(singleton) SoundManager' was created to survive scene "
+        "changes.\"}\n"
         "{\"t\": 0.000, \"event\": \"ScriptLoaded\"}\n"
         "{\"t\": 0.000, \"event\": \"RowPlaying\", \"row\": 10}\n"
         "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"first row\"}\n"

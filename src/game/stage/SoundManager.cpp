@@ -43,6 +43,9 @@ void SoundManager::ChangeBGMusic(engine::AudioClipRef clip, float fadeDuration) 
     if (engine::AudioSource* old = activeTrack.Get()) {
         if (old->Clip() == clip)
             return;
+    }
+    MusicChanged.Invoke(clip.get(), duration);
+    if (engine::AudioSource* old = activeTrack.Get()) {
         engine::Handle<engine::AudioSource> oldTrack = activeTrack;
         engine::Handle<SoundManager> self(this);
         fadeTo(*old, 0, duration).OnComplete([self, oldTrack] {
@@ -62,7 +65,9 @@ void SoundManager::ChangeBGMusic(engine::AudioClipRef clip, float fadeDuration) 
         return;
     }
     popIdleTrack();
+    changingMusic = true;
     ForcePlayBGM(std::move(clip), duration);
+    changingMusic = false;
 }
 
 void SoundManager::ForcePlayBGM(engine::AudioClipRef clip, float fadeDuration) {
@@ -77,6 +82,8 @@ void SoundManager::ForcePlayBGM(engine::AudioClipRef clip, float fadeDuration) {
     engine::AudioSource* track = activeTrack.Get();
     if (!track)
         return;
+    if (!changingMusic)
+        MusicChanged.Invoke(clip.get(), fadeDurationOr(fadeDuration));
     track->SetClip(std::move(clip));
     track->SetLoop(true);
     track->SetVolume(0);
@@ -90,5 +97,7 @@ void SoundManager::PlaySFX(const engine::AudioClipRef& clip) {
     if (!track)
         return;
     track->SetVolume(SFXVolume);
+    if (clip)
+        SoundPlayed.Invoke(clip.get());
     track->PlayOneShot(clip);
 }

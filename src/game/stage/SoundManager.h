@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Handle.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -26,6 +27,11 @@ public:
     // Used wherever a caller passes a negative fade duration.
     float DefaultFadeDuration = 4;
     engine::Handle<engine::AudioSource> SFXTrack;
+
+    // For transcripts: a music change that goes ahead (the clip, or null for silence, and the fade in
+    // seconds), and an effect played.
+    engine::Event<const engine::AudioClip*, float> MusicChanged;
+    engine::Event<const engine::AudioClip*> SoundPlayed;
 
     // Once: makes the music players and the effect player on this object.
     void init();
@@ -49,4 +55,5 @@ private:
     static engine::Tween& fadeTo(engine::AudioSource& track, float volume, float duration);
 
     bool isInit = false;
+    bool changingMusic = false;
 };

@@ -156,11 +156,15 @@ void VNCharacterManager::updatePosition(int pos, float animationDuration) {
         CharacterTransformInfo& info = *slot[i];
         const float k = 1 / info.distance;
         const float index = static_cast<float>(i);
+        const engine::Vec3 oldPosition = info.actualPosition, oldScale = info.actualScale;
+        const bool entering = info.EnteringScreen;
         info.actualScale = {k, k, 1};
         info.actualPosition = {p.x + spread * (index - (n - 1) / 2),
                                p.y - (k - ypositionOffSet) * ypositionScale, p.z - (index * 0.1f + k)};
         engine::Log::Info(info.character->characterName + " : " + formatPosition(info.actualPosition));
         moveCharacter(info, pos, animationDuration);
+        if (entering || !(oldPosition == info.actualPosition) || !(oldScale == info.actualScale))
+            TargetChanged.Invoke(info, entering ? StageAction::Enter : StageAction::Move);
     }
 }
 
@@ -275,6 +279,7 @@ void VNCharacterManager::ExitScreen(std::string_view charID, int exitPoint, floa
         object->SetActive(false);
     }
     removeFromSlot(*info);
+    TargetChanged.Invoke(*info, StageAction::Exit);
     updatePosition(info->position, animationDuration);
     notify(StageAction::Exit, std::string(charID), exitPoint, info->distance, duration);
 }
@@ -282,8 +287,11 @@ void VNCharacterManager::ExitScreen(std::string_view charID, int exitPoint, floa
 void VNCharacterManager::ExitAllCharacter() {
     for (auto& [id, info] : loadedCharacters) {
         if (engine::GameObject* object = figureObject(info)) {
+            const bool wasOnStage = object->ActiveSelf();
             engine::Tweens().Kill(object);
             object->SetActive(false);
+            if (wasOnStage)
+                TargetChanged.Invoke(info, StageAction::Exit);
         }
         info.EnteringScreen = false;
     }

@@ -76,6 +76,9 @@ public:
     FigureLibrary figures;
 
     engine::Event<const StageChange&> StageChanged;
+    // For transcripts: a character's layout target changed (Enter for the one arriving, Move for a
+    // move or a neighbour making room, Exit for one leaving), after the target is set.
+    engine::Event<const CharacterTransformInfo&, StageAction> TargetChanged;
 
     // The template of a figure by name through `figures`; unset when there is no such figure.
     FigureTemplate FindTemplate(std::string_view name);

@@ -1,0 +1,198 @@
+#include "app/PreviewCommand.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "app/StoryLaunch.h"
+#include "app/desktop/DesktopWindow.h"
+#include "app/desktop/FrameLoop.h"
+#include "app/desktop/MixerAudioBackend.h"
+#include "app/desktop/SceneRenderer.h"
+#include "engine/Engine.h"
+#include "engine/InputDispatcher.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Settings.h"
+#include "engine/audio/AudioBackend.h"
+#include "game/story/DialogueSystem.h"
+#include "scenes/StoryScene.h"
+
+namespace {
+
+struct PreviewOptions {
+    StoryOptions story;
+    std::string screenshot;
+    std::optional<double> at;
+    int width = 1280;
+    int height = 720;
+    bool showFps = false;
+    std::string profile;
+};
+
+const char* kUsage =
+    "usage: velorath preview SCRIPT.json [--auto] [--skip-to ROWID] [--user ID] [--key NAME=VALUE]...\n"
+    "                        [--tap-every S] [--taps T1,T2,...] [--size WxH] [--show-fps] [--profile NAME]\n"
+    "                        [--screenshot FILE.png [--at SECONDS]]\n";
+
+// The fixed frame time of a screenshot run, so that the same arguments always give the same picture.
+constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
+
+std::optional<std::string> parseArgs(const std::vector<std::string>& args, PreviewOptions& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::optional<std::string> error;
+        if (ParseStoryOption(args, i, o.story, error)) {
+            if (error)
+                return error;
+            continue;
+        }
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--show-fps") {
+            o.showFps = true;
+        } else if (a == "--screenshot") {
+            if (!hasValue || args[i + 1].empty())
+                return "--screenshot needs a file name";
+            o.screenshot = args[++i];
+        } else if (a == "--at") {
+            double d;
+            if (!hasValue || !ParseSeconds(args[++i], d) || d < 0)
+                return "--at needs a number of seconds";
+            o.at = d;
+        } else if (a == "--size") {
+            int w = 0, h = 0;
+            const std::string v = hasValue ? args[++i] : "";
+            const auto x = v.find('x');
+            if (x == std::string::npos || !ParseInteger(v.substr(0, x), w) ||
+                !ParseInteger(v.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192)
+                return "--size needs WIDTHxHEIGHT in pixels";
+            o.width = w;
+            o.height = h;
+        } else if (a == "--profile") {
+            if (!hasValue || args[i + 1].empty())
+                return "--profile needs a profile name";
+            o.profile = args[++i];
+        } else {
+            return "unknown option " + a;
+        }
+    }
+    if (o.at && o.screenshot.empty())
+        return "--at needs --screenshot";
+    return FinishStoryOptions(o.story);
+}
+
+}  // namespace
+
+int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    PreviewOptions options;
+    if (auto problem = parseArgs(args, options)) {
+        err << "velorath preview: " << *problem << "\n" << kUsage;
+        return 2;
+    }
+    const bool screenshotMode = !options.screenshot.empty();
+
+    // Declared in the order that lets each outlive its users: the engine goes first, while the audio
+    // backend it talks to, the store it reads and the window it is drawn in still exist.
+    std::unique_ptr<desktop::DesktopWindow> window;
+    std::unique_ptr<desktop::SceneRenderer> renderer;
+    std::unique_ptr<desktop::MixerAudioBackend> audio;
+    std::unique_ptr<engine::KeyValueStore> profileStore;
+    struct Restore {
+        ~Restore() {
+            engine::Audio::SetBackend(nullptr);
+            engine::PlayerPrefs::SetStore(nullptr);
+        }
+    } restore;
+    engine::Engine engine;
+
+    StoryLaunch launch;
+    if (!launch.LoadScript(options.story))
+        return 2;
+
+    std::string error;
+    window = desktop::DesktopWindow::Open({"Velorath", options.width, options.height}, error);
+    if (!window) {
+        err << "velorath preview: " << error << "\n";
+        return 1;
+    }
+    renderer = std::make_unique<desktop::SceneRenderer>(window->Renderer());
+    // A screenshot run races through its frames; it stays silent.
+    if (!screenshotMode) {
+        audio = desktop::MixerAudioBackend::Open();
+        if (audio)
+            engine::Audio::SetBackend(audio.get());
+    }
+    if (!options.profile.empty()) {
+        profileStore = engine::SqliteKeyValueStore::Open(engine::DefaultProfileStorePath(options.profile));
+        engine::PlayerPrefs::SetStore(profileStore.get());
+    }
+
+    StoryLaunch::ApplyPlayer(options.story);
+    StoryScene story = StoryScene::Build(engine, launch.Folder());
+    engine::Handle<DialogueSystem> system(story.dialogueSystem);
+    auto tap = [&engine, system] {
+        engine.QueueFrameStartAction([system] {
+            if (DialogueSystem* s = system.Get())
+                s->ScreenClick();
+        });
+    };
+    // A click that lands on no UI is a tap on the story; a tap-catching control of the scene handles its
+    // own clicks, and they count as UI here.
+    engine.Input().onClickAnywhere.Add([system](const engine::PointerEvent& event) {
+        if (!event.hitUI)
+            if (DialogueSystem* s = system.Get())
+                s->ScreenClick();
+    });
+    launch.BeginPlayback(*story.dialogueSystem, options.story);
+    TapSchedule schedule(options.story);
+    auto queueTaps = [&](double frameEnd) {
+        for (int i = schedule.TakeDue(frameEnd); i > 0; --i)
+            tap();
+    };
+
+    if (screenshotMode) {
+        const double at = options.at.value_or(0);
+        // A time scale of 0 would never get there; give up after a generous stretch of real frames.
+        const double giveUpAt = at + 3600;
+        std::int64_t frame = 0;
+        while (engine.time() + 1e-9 < at && engine.unscaledTime() < giveUpAt) {
+            if (!window->DiscardEvents())
+                return 1;
+            const double frameEnd = static_cast<double>(frame + 1) * kScreenshotFrameSeconds;
+            queueTaps(frameEnd);
+            engine.StepTo(frameEnd);
+            ++frame;
+        }
+        engine.Input().screenSize = window->PixelSize();
+        renderer->Draw(engine);
+        if (!window->SaveScreenshot(options.screenshot, error)) {
+            err << "velorath preview: cannot save '" << options.screenshot << "': " << error << "\n";
+            return 1;
+        }
+        const engine::Vec2 size = window->PixelSize();
+        char line[64];
+        std::snprintf(line, sizeof line, "%.0fx%.0f at %.3f s", static_cast<double>(size.x),
+                      static_cast<double>(size.y), engine.time());
+        out << "velorath preview: saved " << options.screenshot << " (" << line << ")\n";
+        return 0;
+    }
+
+    desktop::FrameLoopOptions loop;
+    loop.targetFrameRate = engine::Settings::Current().GetInt("TARGET_FRAME_RATE", 60);
+    loop.showFrameTime = options.showFps;
+    loop.beforeFrame = queueTaps;
+    desktop::KeyHandlers keys;
+    keys.tap = tap;
+    keys.toggleAuto = [system] {
+        if (DialogueSystem* s = system.Get())
+            s->ToggleAuto();
+    };
+    const desktop::FrameStats stats = desktop::RunFrameLoop(*window, *renderer, engine, keys, loop);
+    if (options.showFps) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%d frames, median frame %.2f ms, median work %.2f ms (%s%s)\n",
+                      stats.frames, stats.medianIntervalMs, stats.medianWorkMs,
+                      window->RendererName().c_str(), window->HasVSync() ? ", vsync" : "");
+        out << "velorath preview: " << line;
+    }
+    return 0;
+}

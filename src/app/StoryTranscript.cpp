@@ -1,0 +1,175 @@
+#include "app/StoryTranscript.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/Tween.h"
+#include "engine/stage/Camera.h"
+#include "engine/ui/RichTextLabel.h"
+#include "game/stage/CameraEffectManager.h"
+#include "game/stage/SoundManager.h"
+#include "game/stage/VNBackgroundManager.h"
+#include "game/stage/VNCharacter.h"
+#include "game/stage/VNCharacterManager.h"
+#include "game/story/DialogueSystem.h"
+#include "game/text/DialogueBox.h"
+#include "game/text/DialogueBoxManager.h"
+#include "game/text/DialogueContents.h"
+
+namespace {
+
+const char* targetEvent(StageAction action) {
+    switch (action) {
+        case StageAction::Enter:
+            return "CharacterEnter";
+        case StageAction::Exit:
+            return "CharacterExit";
+        default:
+            return "CharacterMove";
+    }
+}
+
+Transcript::Line& addPosition(Transcript::Line& line, engine::Vec3 at) {
+    return line.Add("x", static_cast<double>(at.x))
+        .Add("y", static_cast<double>(at.y))
+        .Add("z", static_cast<double>(at.z));
+}
+
+std::string clipName(const engine::AudioClip* clip) {
+    return clip ? Transcript::Quote(clip->name) : "null";
+}
+
+}  // namespace
+
+StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceText, bool traceStage)
+    : out(out), scene(scene), traceText(traceText), traceStage(traceStage) {
+    if (DialogueSystem* system = scene.dialogueSystem) {
+        system->RowPlaying.Add([this](int row) { this->out.Event("RowPlaying").Add("row", row); });
+        system->RowDone.Add([this](int row) { this->out.Event("RowDone").Add("row", row); });
+        system->ScriptLoaded.Add([this] { this->out.Event("ScriptLoaded"); });
+        system->ScriptEnd.Add([this] { this->out.Event("ScriptEnd"); });
+    }
+    if (DialogueBoxManager* boxes = scene.boxes.manager) {
+        boxes->BoxShown.Add([this](DialogueBox& box, const DialogueContents& contents) {
+            this->out.Event("ShowText")
+                .Add("box", DialogueBox::KindName(box.Kind()))
+                .AddRaw("contents", ContentsToJson(contents));
+        });
+        boxes->BoxHidden.Add([this](DialogueBox& box) {
+            this->out.Event("HideText").Add("box", DialogueBox::KindName(box.Kind()));
+        });
+    }
+    if (VNCharacterManager* characters = scene.characters) {
+        characters->TargetChanged.Add([this](const CharacterTransformInfo& info, StageAction action) {
+            VNCharacter* character = info.character.Get();
+            auto line = this->out.Event(targetEvent(action));
+            line.Add("id", character ? character->id : std::string()).Add("slot", info.position);
+            addPosition(line, info.actualPosition).Add("scale", static_cast<double>(info.actualScale.x));
+        });
+        characters->StageChanged.Add([this](const StageChange& change) {
+            if (change.action == StageAction::Emotion)
+                this->out.Event("Emotion").Add("id", change.charID).Add("emotion", change.value);
+            else if (change.action == StageAction::Skin)
+                this->out.Event("Skin").Add("id", change.charID).Add("skin", change.value);
+            else if (change.action == StageAction::Bounce)
+                this->out.Event("Bounce").Add("id", change.charID);
+        });
+    }
+    if (VNBackgroundManager* backgrounds = scene.backgrounds) {
+        backgrounds->BackgroundChanged.Add([this](const std::string& picture) {
+            this->out.Event("Background")
+                .AddRaw("picture", picture.empty() ? "null" : Transcript::Quote(picture));
+        });
+    }
+    if (CameraEffectManager* effects = scene.effects) {
+        effects->CameraMoved.Add([this](const engine::Vec3& at, float size, float duration) {
+            auto line = this->out.Event("Camera");
+            addPosition(line, at)
+                .Add("size", static_cast<double>(size))
+                .Add("duration", static_cast<double>(duration));
+        });
+        effects->CameraReset.Add([this, effects](float duration) {
+            auto line = this->out.Event("Camera");
+            float size = this->scene.camera ? this->scene.camera->orthographicSize : 0;
+            addPosition(line, effects->CameraOffset)
+                .Add("size", static_cast<double>(size))
+                .Add("duration", static_cast<double>(duration));
+        });
+        effects->CameraAnimationChanged.Add(
+            [this](const std::string& clip) { this->out.Event("CameraAnimation").Add("clip", clip); });
+        effects->DimChanged.Add([this](float amount, const engine::Color& color, float duration) {
+            this->out.Event("Dim")
+                .Add("amount", static_cast<double>(amount))
+                .Add("color", ColorToHex(color))
+                .Add("duration", static_cast<double>(duration));
+        });
+        effects->EffectStarted.Add([this](ParticleType type, bool enable) {
+            this->out.Event("Effect").Add("type", ParticleTypeName(type)).Add("enable", enable);
+        });
+    }
+    if (SoundManager* sound = SoundManager::Instance()) {
+        sound->MusicChanged.Add([this](const engine::AudioClip* clip, float fade) {
+            this->out.Event("Music").AddRaw("clip", clipName(clip)).Add("fade", static_cast<double>(fade));
+        });
+        sound->SoundPlayed.Add([this](const engine::AudioClip* clip) {
+            this->out.Event("Sound").AddRaw("clip", clipName(clip));
+        });
+    }
+    if (scene.camera) {
+        lastCameraPosition = scene.camera->gameObject()->WorldPosition();
+        lastCameraSize = scene.camera->orthographicSize;
+    }
+    story = scene.scene;
+}
+
+void StoryTranscript::AfterFrame() {
+    if (!story || !story->IsLoaded())
+        return;
+    if (traceText)
+        traceLabels();
+    if (traceStage)
+        traceFigures();
+}
+
+void StoryTranscript::traceFigures() {
+    if (VNCharacterManager* characters = scene.characters) {
+        for (auto& [id, info] : characters->loadedCharacters) {
+            VNCharacter* character = info.character.Get();
+            if (!character || !engine::Tweens().IsTweening(character->gameObject()))
+                continue;
+            engine::GameObject* figure = character->gameObject();
+            auto line = out.Event("Figure");
+            line.Add("id", id);
+            addPosition(line, figure->WorldPosition())
+                .Add("scale", static_cast<double>(figure->transform.localScale.x));
+        }
+    }
+    if (engine::Camera* camera = scene.camera) {
+        engine::Vec3 at = camera->gameObject()->WorldPosition();
+        if (at == lastCameraPosition && camera->orthographicSize == lastCameraSize)
+            return;
+        lastCameraPosition = at;
+        lastCameraSize = camera->orthographicSize;
+        auto line = out.Event("CameraAt");
+        addPosition(line, at).Add("size", static_cast<double>(camera->orthographicSize));
+    }
+}
+
+void StoryTranscript::traceLabels() {
+    // Labels come and go (message bubbles leave their pool), so the scene is walked every frame.
+    found.clear();
+    for (auto& root : story->Roots())
+        root->GetComponentsInChildren<engine::RichTextLabel>(found);
+    for (engine::RichTextLabel* label : found) {
+        auto it =
+            std::find_if(labels.begin(), labels.end(), [label](auto& t) { return t.label.Get() == label; });
+        if (it == labels.end())
+            it = labels.insert(labels.end(), {label, label->gameObject()->Name(), ""});
+        std::string visible = label->VisibleText();
+        if (visible == it->lastVisible)
+            continue;
+        it->lastVisible = std::move(visible);
+        out.Event("Label").Add("object", it->name).Add("visible", it->lastVisible);
+    }
+    std::erase_if(labels, [](auto& t) { return !t.label; });
+}

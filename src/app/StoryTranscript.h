@@ -1,0 +1,44 @@
+#pragma once
+// Writes what happens in a story scene into a transcript: playback, dialogue boxes, and (when asked)
+// every change of the characters a label shows. Each subsystem's events are subscribed here, in one
+// place, so the runner and the tests read one stream.
+
+#include <string>
+#include <vector>
+
+#include "app/Transcript.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+#include "scenes/StoryScene.h"
+
+namespace engine {
+class RichTextLabel;
+}
+
+class StoryTranscript {
+public:
+    // `traceText`: every change of the characters a label shows; `traceStage`: the positions of moving
+    // figures and of the camera, every frame they move.
+    StoryTranscript(Transcript& out, StoryScene& scene, bool traceText, bool traceStage = false);
+    // Call after every frame (and once after the first row starts).
+    void AfterFrame();
+
+private:
+    struct TracedLabel {
+        engine::Handle<engine::RichTextLabel> label;
+        std::string name;
+        std::string lastVisible;
+    };
+    void traceLabels();
+    void traceFigures();
+
+    Transcript& out;
+    StoryScene& scene;
+    bool traceText;
+    bool traceStage;
+    engine::Vec3 lastCameraPosition;
+    float lastCameraSize = 0;
+    engine::Scene* story = nullptr;
+    std::vector<TracedLabel> labels;
+    std::vector<engine::RichTextLabel*> found;
+};

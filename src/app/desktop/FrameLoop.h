@@ -1,0 +1,42 @@
+#pragma once
+// The desktop player's real-time loop: events, one engine frame of the real elapsed time, drawing and
+// presenting, paced to the target frame rate (by vsync where the renderer has it, else by waiting).
+// A long stall (a dragged window, a debugger) counts as one short frame rather than a jump in time.
+// It also keeps the frame times, so that their median can be reported.
+
+#include <functional>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace desktop {
+
+class DesktopWindow;
+class SceneRenderer;
+struct KeyHandlers;
+
+struct FrameLoopOptions {
+    int targetFrameRate = 60;
+    // The longest frame the engine is stepped by.
+    double maxFrameSeconds = 0.1;
+    // Updates the window title with the frame rate and frame time once a second.
+    bool showFrameTime = false;
+    // Called before each engine frame with the unscaled time that frame will end at.
+    std::function<void(double frameEnd)> beforeFrame;
+};
+
+struct FrameStats {
+    int frames = 0;
+    double medianIntervalMs = 0;  // start to start
+    double medianWorkMs = 0;      // events, engine frame and drawing, without the wait
+};
+
+// Runs until the window is closed or Escape is pressed.
+FrameStats RunFrameLoop(DesktopWindow& window, SceneRenderer& renderer, engine::Engine& engine,
+                        const KeyHandlers& keys, const FrameLoopOptions& options);
+
+double Median(std::vector<double> values);
+
+}  // namespace desktop

@@ -1,0 +1,57 @@
+#include "app/desktop/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/AssetFolders.h"
+#include "engine/Log.h"
+
+namespace desktop {
+
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer(renderer) {}
+
+TextureCache::~TextureCache() {
+    for (auto& [name, texture] : textures)
+        if (texture.texture)
+            SDL_DestroyTexture(texture.texture);
+}
+
+const Texture& TextureCache::Get(std::string_view name) {
+    static const Texture kNone;
+    if (name.empty())
+        return kNone;
+    if (auto it = textures.find(name); it != textures.end())
+        return it->second;
+    Texture& entry = textures[std::string(name)];
+    if (!engine::AssetFolders::CheckPicture(name))
+        return entry;
+    // No folders at all (a scene built in code): everything draws as its stand-in, unreported.
+    std::optional<std::string> path = engine::AssetFolders::FindPicture(name);
+    if (!path)
+        return entry;
+    SDL_Surface* surface = IMG_Load(path->c_str());
+    if (!surface) {
+        engine::Log::Warning("Renderer: cannot read picture '" + *path + "': " + IMG_GetError());
+        return entry;
+    }
+    entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (!entry.texture) {
+        engine::Log::Warning("Renderer: cannot make a texture of '" + *path + "': " + SDL_GetError());
+        entry.width = entry.height = 0;
+        return entry;
+    }
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    return entry;
+}
+
+std::size_t TextureCache::LoadedCount() const {
+    std::size_t count = 0;
+    for (auto& [name, texture] : textures)
+        count += texture.texture ? 1 : 0;
+    return count;
+}
+
+}  // namespace desktop

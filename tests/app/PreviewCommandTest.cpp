@@ -1,0 +1,85 @@
+#include "app/PreviewCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string kScripts = std::string(VELORATH_TEST_DATA) + "/scripts/";
+
+// SDL's dummy video driver keeps the window in memory and draws it with the software renderer, so no
+// display (and no GL library) is needed; the dummy audio driver needs no sound card.
+int runPreview(const std::string& arguments) {
+    const std::string command =
+        "env SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
+        std::string(VELORATH_BINARY) + " preview " + arguments + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PreviewCommand, ScreenshotIsTheWindowSizeShowsTheSceneAndIsTheSameEveryRun) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("preview_smoke_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path first = dir / "first.png", second = dir / "second.png";
+    std::filesystem::remove(first);
+    const std::string args = kScripts + "three_rows.json --size 640x360 --at 2 --tap-every 1 --screenshot ";
+    ASSERT_EQ(runPreview(args + first.string()), 0);
+
+    SDL_Surface* shot = IMG_Load(first.string().c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    EXPECT_EQ(shot->w, 640);
+    EXPECT_EQ(shot->h, 360);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_NE(rgba, nullptr);
+    std::uint32_t firstPixel = static_cast<const std::uint32_t*>(rgba->pixels)[0];
+    int differing = 0;
+    for (int y = 0; y < rgba->h; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgba->pixels) +
+                                                           y * rgba->pitch);
+        for (int x = 0; x < rgba->w; ++x)
+            differing += row[x] != firstPixel ? 1 : 0;
+    }
+    EXPECT_GT(differing, 100) << "the screenshot is blank";
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
+
+    // A fixed frame time makes the frame at a game time the same, pixel for pixel.
+    ASSERT_EQ(runPreview(args + second.string()), 0);
+    EXPECT_EQ(readFile(first), readFile(second));
+}
+
+TEST(PreviewCommand, BadArgumentsExitWithTwoBeforeAnyWindowOpens) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {kScripts + "three_rows.json", "--at", "2"},
+        {kScripts + "three_rows.json", "--screenshot", "x.png", "--at", "soon"},
+        {kScripts + "three_rows.json", "--size", "640"},
+        {kScripts + "three_rows.json", "--tap-every", "0"},
+        {kScripts + "three_rows.json", "--frobnicate"},
+        {kScripts + "no_such_script.json", "--screenshot", "x.png"},
+    };
+    for (auto& args : bad) {
+        std::ostringstream out, err;
+        EXPECT_EQ(PreviewCommand(args, out, err), 2) << err.str();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "app/desktop/MixerAudioBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+#include <fstream>
+
+#include "engine/AssetFolders.h"
+#include "engine/Harness.h"
+#include "engine/Log.h"
+#include "engine/audio/AudioSource.h"
+
+namespace {
+
+// One second of a quiet square wave as 16-bit mono WAV.
+void writeWav(const std::filesystem::path& path) {
+    const std::uint32_t rate = 22050, samples = rate;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + samples * 2);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out << "data";
+    u32(samples * 2);
+    for (std::uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<std::uint16_t>((i / 50) % 2 ? 2000 : -2000));
+}
+
+class MixerAudioBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The dummy driver mixes without a sound card, so the test runs anywhere.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        folder = std::filesystem::path(testing::TempDir()) / ("mixer_sounds_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        writeWav(folder / "beep.wav");
+        engine::AssetFolders::SetRoots({folder.string()});
+        backend = desktop::MixerAudioBackend::Open();
+        ASSERT_NE(backend, nullptr);
+        engine::Audio::SetBackend(backend.get());
+    }
+    void TearDown() override {
+        engine::Audio::SetBackend(nullptr);
+        backend.reset();
+    }
+    engine::AudioSource* source(const char* name) {
+        return harness.engine().CreateObject(name)->AddComponent<engine::AudioSource>();
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<desktop::MixerAudioBackend> backend;
+    engine::Harness harness;
+};
+
+TEST_F(MixerAudioBackendTest, EachSourceHasItsOwnChannelAndVolume) {
+    engine::AudioSource* a = source("MusicA");
+    engine::AudioSource* b = source("MusicB");
+    harness.Step();
+    for (engine::AudioSource* s : {a, b}) {
+        s->SetClip(engine::MakeAudioClip("beep"));
+        s->SetLoop(true);
+        s->Play();
+    }
+    const int channelA = backend->MainChannelOf(a->Id()), channelB = backend->MainChannelOf(b->Id());
+    ASSERT_GE(channelA, 0);
+    ASSERT_GE(channelB, 0);
+    EXPECT_NE(channelA, channelB);
+    EXPECT_LT(channelA, desktop::MixerAudioBackend::MainChannels);
+
+    a->SetVolume(0.25f);
+    b->SetVolume(1);
+    EXPECT_EQ(Mix_Volume(channelA, -1), MIX_MAX_VOLUME / 4);
+    EXPECT_EQ(Mix_Volume(channelB, -1), MIX_MAX_VOLUME);
+
+    a->Stop();
+    EXPECT_EQ(backend->MainChannelOf(a->Id()), -1);
+    EXPECT_EQ(Mix_Playing(channelA), 0);
+    EXPECT_NE(Mix_Playing(channelB), 0);
+}
+
+TEST_F(MixerAudioBackendTest, OneShotsOverlapOutsideTheMusicChannelsAndStopWithTheirSource) {
+    engine::AudioSource* music = source("Music");
+    engine::AudioSource* effects = source("SFX");
+    harness.Step();
+    music->SetClip(engine::MakeAudioClip("beep"));
+    music->Play();
+    effects->SetVolume(0.5f);
+    effects->PlayOneShot(engine::MakeAudioClip("beep"));
+    effects->PlayOneShot(engine::MakeAudioClip("beep"), 0.5f);
+    EXPECT_EQ(backend->OneShotsOf(effects->Id()), 2);
+    EXPECT_NE(Mix_Playing(backend->MainChannelOf(music->Id())), 0);
+    EXPECT_EQ(Mix_Playing(-1), 3);
+
+    effects->Stop();
+    EXPECT_EQ(backend->OneShotsOf(effects->Id()), 0);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+TEST_F(MixerAudioBackendTest, ClipWithoutAFileWarnsOnceAndStaysSilent) {
+    engine::AudioSource* s = source("Music");
+    harness.Step();
+    engine::LogCapture log;
+    s->SetClip(engine::MakeAudioClip("no_such_sound"));
+    s->Play();
+    s->PlayOneShot(engine::MakeAudioClip("no_such_sound"));
+    s->Play();
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Warning, "no_such_sound"));
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(backend->MainChannelOf(s->Id()), -1);
+}
+
+}  // namespace
