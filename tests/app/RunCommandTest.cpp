@@ -68,6 +68,55 @@ TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
         "{\"t\": 9.000, \"event\": \"Stopped\", \"reason\": \"end\"}\n");
 }
 
+TEST(RunCommand, StageSampleTranscriptShowsBoxesCharactersCameraAndSound) {
+    auto [status, out] = runBinary(kScripts + "stage_sample.json --tap-every 2");
+    EXPECT_EQ(status, 0);
+    // Information lines (the services announcing themselves, slot layouts) are left out here.
+    std::string events;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"event\": \"Log\", \"level\": \"info\"") == std::string::npos)
+            events += line + "\n";
+    EXPECT_EQ(events,
+              "{\"t\": 0.000, \"event\": \"ScriptLoaded\"}\n"
+              "{\"t\": 0.000, \"event\": \"RowPlaying\", \"row\": 1}\n"
+              "{\"t\": 0.000, \"event\": \"Background\", \"picture\": \"bg_pier\"}\n"
+              "{\"t\": 0.000, \"event\": \"Music\", \"clip\": \"theme\", \"fade\": 4.000}\n"
+              "{\"t\": 0.000, \"event\": \"CharacterEnter\", \"id\": \"ana\", \"slot\": 1, \"x\": -3.200, "
+              "\"y\": -2.500, \"z\": -1.000, \"scale\": 1.000}\n"
+              "{\"t\": 0.000, \"event\": \"ShowText\", \"box\": \"AsideDialogueBox\", \"contents\": [\"The "
+              "pier was empty.\"]}\n"
+              "{\"t\": 1.500, \"event\": \"RowDone\", \"row\": 1}\n"
+              "{\"t\": 2.000, \"event\": \"RowPlaying\", \"row\": 2}\n"
+              "{\"t\": 2.000, \"event\": \"CharacterMove\", \"id\": \"ana\", \"slot\": 1, \"x\": -4.350, "
+              "\"y\": -2.500, \"z\": -1.000, \"scale\": 1.000}\n"
+              "{\"t\": 2.000, \"event\": \"CharacterEnter\", \"id\": \"ben\", \"slot\": 1, \"x\": -2.050, "
+              "\"y\": -2.500, \"z\": -1.100, \"scale\": 1.000}\n"
+              "{\"t\": 2.000, \"event\": \"HideText\", \"box\": \"AsideDialogueBox\"}\n"
+              "{\"t\": 2.000, \"event\": \"ShowText\", \"box\": \"ChatDialogueBox\", \"contents\": [\"You "
+              "came.\",\"Ana\",\"#7EEBF9FF\"]}\n"
+              "{\"t\": 2.000, \"event\": \"Sound\", \"clip\": \"chime\"}\n"
+              "{\"t\": 3.500, \"event\": \"RowDone\", \"row\": 2}\n"
+              "{\"t\": 4.000, \"event\": \"RowPlaying\", \"row\": 3}\n"
+              "{\"t\": 4.000, \"event\": \"HideText\", \"box\": \"ChatDialogueBox\"}\n"
+              "{\"t\": 4.000, \"event\": \"ShowText\", \"box\": \"IMDialogueBox\", \"contents\": [\"where "
+              "are you?\",true,\"#FFE0F0FF\",\"icon_ana\"]}\n"
+              "{\"t\": 4.000, \"event\": \"Camera\", \"x\": 1.000, \"y\": 0.500, \"z\": -10.000, \"size\": "
+              "2.700, \"duration\": 1.000}\n"
+              "{\"t\": 4.500, \"event\": \"ShowText\", \"box\": \"IMDialogueBox\", \"contents\": [\"right "
+              "behind you\",false,\"#E0F0FFFF\",null]}\n"
+              "{\"t\": 5.500, \"event\": \"RowDone\", \"row\": 3}\n"
+              "{\"t\": 6.000, \"event\": \"RowPlaying\", \"row\": 4}\n"
+              "{\"t\": 6.000, \"event\": \"HideText\", \"box\": \"IMDialogueBox\"}\n"
+              "{\"t\": 6.000, \"event\": \"CharacterExit\", \"id\": \"ana\", \"slot\": 1, \"x\": -16.000, "
+              "\"y\": -2.500, \"z\": -1.000, \"scale\": 1.000}\n"
+              "{\"t\": 6.000, \"event\": \"CharacterMove\", \"id\": \"ben\", \"slot\": 1, \"x\": -3.200, "
+              "\"y\": -2.500, \"z\": -1.000, \"scale\": 1.000}\n"
+              "{\"t\": 7.500, \"event\": \"RowDone\", \"row\": 4}\n"
+              "{\"t\": 7.500, \"event\": \"ScriptEnd\"}\n"
+              "{\"t\": 7.500, \"event\": \"Stopped\", \"reason\": \"end\"}\n");
+}
+
 TEST(RunCommand, StoryKeysOfALoggedInPlayerSteerJumps) {
     RunResult r =
         run({kScripts + "three_rows.json", "--taps", "0.5,2,4", "--user", "u1", "--key", "route=short"});
