@@ -172,3 +172,17 @@ TEST(RunCommand, BadArgumentsAndBadScriptsExitWithTwo) {
               std::string::npos)
         << broken.err;
 }
+
+TEST(RunCommand, TraceTextShowsEachCharacterAsItAppears) {
+    RunResult plain = run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1"});
+    EXPECT_EQ(plain.out.find("\"event\": \"Label\""), std::string::npos);
+    RunResult traced = run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1", "--trace-text"});
+    // Typed at 40 characters per second: "T" first, then one more character every frame or two.
+    auto first = traced.out.find("{\"t\": 0.050, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"T\"}");
+    auto second = traced.out.find("{\"t\": 0.067, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"Th\"}");
+    auto full = traced.out.find("\"object\": \"Narration\", \"visible\": \"The pier was empty.\"}");
+    EXPECT_NE(first, std::string::npos) << traced.out;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, full);
+    EXPECT_NE(full, std::string::npos);
+}
