@@ -1,6 +1,7 @@
 #include "engine/AssetFolders.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,7 @@ using namespace engine;
 
 TEST(AssetFolders, FindsFilesByNameAndWarnsOnceForMissingOnes) {
     Harness h;
-    auto root = std::filesystem::path(testing::TempDir()) / "velorath_assets";
+    auto root = std::filesystem::path(testing::TempDir()) / ("velorath_assets_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "bg");
     std::ofstream(root / "bg" / "park.png") << "png";
     std::ofstream(root / "chime.wav") << "wav";
@@ -25,7 +26,8 @@ TEST(AssetFolders, FindsFilesByNameAndWarnsOnceForMissingOnes) {
     LogCapture log;
     EXPECT_FALSE(AssetFolders::CheckPicture("bg/lake"));
     EXPECT_FALSE(AssetFolders::CheckPicture("bg/lake"));
-    EXPECT_FALSE(AssetFolders::CheckSound("../velorath_assets/chime"));  // never outside the folders
+    EXPECT_FALSE(
+        AssetFolders::CheckSound("../" + root.filename().string() + "/chime"));  // never outside the folders
     EXPECT_FALSE(AssetFolders::CheckPicture("/etc/passwd"));
     EXPECT_EQ(log.Count(LogLevel::Warning), 3);
     EXPECT_TRUE(log.ContainsSubstring(LogLevel::Warning, "Missing picture 'bg/lake': no bg/lake.png in "));

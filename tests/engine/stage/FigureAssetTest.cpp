@@ -1,6 +1,7 @@
 #include "engine/stage/FigureAsset.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -118,7 +119,7 @@ TEST(FigureAssetTest, ErrorsNameTheField) {
 
 TEST(FigureAssetTest, LoadingAFileNamesThePathInItsErrors) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / "figure_asset_test";
+    fs::path dir = fs::path(::testing::TempDir()) / ("figure_asset_test_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     auto write = [&](const char* name, const std::string& text) {
         std::ofstream(dir / name) << text;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -211,7 +212,9 @@ TEST_F(BackgroundCameraTest, ResetStopsTheMoveButNotTheZoomAndSnapsWhileMoving) 
 
 class CameraAnimationTest : public BackgroundCameraTest {
 protected:
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "velorath-camera-clips";
+    // One folder per test process: ctest runs the cases of this fixture side by side.
+    std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("velorath-camera-clips-" + std::to_string(::getpid()));
 
     CameraAnimationTest() {
         std::filesystem::create_directories(folder);
