@@ -32,8 +32,10 @@ constexpr engine::Vec3 kSlots[] = {
     {-6.4f, -2.5f, 0}, {-3.2f, -2.5f, 0}, {0, -2.5f, 0}, {3.2f, -2.5f, 0}, {6.4f, -2.5f, 0}};
 constexpr engine::Vec3 kEntryPoints[] = {{-16, -2.5f, 0}, {16, -2.5f, 0}};
 constexpr int kBackgroundOrder = -100;
-// Backgrounds fill the view at the camera's base size.
-constexpr engine::Vec2 kBackgroundSize{19.2f, 10.8f};
+// Backgrounds fill the view at the camera's base size, with a margin for the camera's sway.
+constexpr engine::Vec2 kBackgroundSize{19.2f * 1.08f, 10.8f * 1.08f};
+// A slow breath: the camera rises and sinks a few pixels' worth.
+constexpr engine::Vec3 kBreathAmount{0, 0.12f, 0};
 
 }  // namespace
 
@@ -47,6 +49,7 @@ StoryScene StoryScene::Build(engine::Engine& engine, const std::string& contentF
     built.camera->isMain = true;
     auto* cameraAnimator = cameraObject->AddComponent<engine::Animator>();
     auto* breath = cameraObject->AddComponent<CameraBreathShake>();
+    breath->amount = kBreathAmount;
 
     engine::GameObject* background = engine.CreateObject("Background");
     auto* backdrop = background->AddComponent<engine::SpriteRenderer>();

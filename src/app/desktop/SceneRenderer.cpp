@@ -177,18 +177,34 @@ void SceneRenderer::drawWorldQuad(const engine::Camera& camera, Vec3 centre, Vec
     if (color.a <= 0 || size.x == 0 || size.y == 0)
         return;
     const Vec2 half{size.x / 2, size.y / 2};
+    if (texture) {
+        // Pictures go through the renderer's own copy: the software renderer's textured geometry
+        // crashes on large pictures that reach past the window's edge.
+        const Vec2 low = WorldToWindow(camera, {centre.x - half.x, centre.y - half.y, centre.z});
+        const Vec2 high = WorldToWindow(camera, {centre.x + half.x, centre.y + half.y, centre.z});
+        const SDL_FRect target{std::min(low.x, high.x), std::min(low.y, high.y), std::abs(high.x - low.x),
+                               std::abs(high.y - low.y)};
+        const SDL_Color c = toSDL(color);
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        // The stage turns counter-clockwise with y up; the window's y points down.
+        SDL_RenderCopyExF(renderer, texture, nullptr, &target, -static_cast<double>(degrees), nullptr,
+                          flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        return;
+    }
     const Vec2 local[4] = {{-half.x, -half.y}, {-half.x, half.y}, {half.x, half.y}, {half.x, -half.y}};
     Vec2 corners[4];
     for (int k = 0; k < 4; ++k) {
         const Vec2 offset = rotate(local[k], degrees);
         corners[k] = WorldToWindow(camera, {centre.x + offset.x, centre.y + offset.y, centre.z});
     }
-    const float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
-    const Vec2 uvs[4] = {{u0, 1}, {u0, 0}, {u1, 0}, {u1, 1}};
+    const Vec2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
     const SDL_Color c = toSDL(color);
     const SDL_Color colors[4] = {c, c, c, c};
     addQuad(corners, uvs, colors);
-    flush(texture);
+    flush(nullptr);
 }
 
 void SceneRenderer::drawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite) {

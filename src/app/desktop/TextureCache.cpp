@@ -29,9 +29,17 @@ const Texture& TextureCache::Get(std::string_view name) {
     std::optional<std::string> path = engine::AssetFolders::FindPicture(name);
     if (!path)
         return entry;
-    SDL_Surface* surface = IMG_Load(path->c_str());
-    if (!surface) {
+    SDL_Surface* loaded = IMG_Load(path->c_str());
+    if (!loaded) {
         engine::Log::Warning("Renderer: cannot read picture '" + *path + "': " + IMG_GetError());
+        return entry;
+    }
+    // Every picture becomes 32-bit RGBA: the software renderer's textured geometry crashes on
+    // palette and grey images, which small PNG files often are.
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!surface) {
+        engine::Log::Warning("Renderer: cannot convert picture '" + *path + "': " + SDL_GetError());
         return entry;
     }
     entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
