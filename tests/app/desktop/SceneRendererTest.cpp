@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -259,3 +261,29 @@ TEST_F(SceneRendererTest, FigureLayersArePlacedByOffsetAndPictureSizeScaledWithT
 }
 
 }  // namespace
+
+TEST_F(SceneRendererTest, LargePalettePictureReachingPastTheWindowDraws) {
+    // Small PNG files are often palette pictures; drawn larger than the window they once crashed the
+    // software renderer.
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("renderer_palette_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Color palette[2] = {{200, 100, 50, 255}, {20, 40, 200, 255}};
+    SDL_SetPaletteColors(picture->format->palette, palette, 0, 2);
+    for (int y = 0; y < 1080; ++y)
+        std::memset(static_cast<std::uint8_t*>(picture->pixels) + y * picture->pitch, y < 540 ? 1 : 0, 1920);
+    ASSERT_EQ(IMG_SavePNG(picture, (folder / "backdrop.png").string().c_str()), 0);
+    SDL_FreeSurface(picture);
+    engine::AssetFolders::SetRoots({folder.string()});
+
+    open(400, 225);
+    mainCamera();
+    auto* backdrop = harness.engine().CreateObject("Backdrop")->AddComponent<engine::SpriteRenderer>();
+    backdrop->sprite = "backdrop";
+    backdrop->size = {19.2f * 1.2f, 10.8f * 1.2f};
+    draw();
+    EXPECT_EQ(pixel(200, 20), 0x1428c8u);  // the picture's upper half at the top of the window
+    EXPECT_EQ(pixel(200, 200), 0xc86432u);
+    std::filesystem::remove_all(folder);
+}
