@@ -1,0 +1,107 @@
+// The demo chapter as a player and an author meet it: played headless to its end without a warning,
+// and drawn by the preview at three moments.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const std::string kDemo = std::string(VELORATH_SOURCE_DIR) + "/content/demo/script.json";
+
+std::string runHeadless(const std::string& arguments) {
+    const std::string command = std::string(VELORATH_BINARY) + " run " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
+    pclose(pipe);
+    return output;
+}
+
+struct Shot {
+    SDL_Surface* rgba = nullptr;
+    ~Shot() {
+        if (rgba)
+            SDL_FreeSurface(rgba);
+    }
+    // Window pixel with y down, as the screen shows it.
+    SDL_Color At(int x, int y) const {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
+        SDL_Color c;
+        SDL_GetRGB(p, rgba->format, &c.r, &c.g, &c.b);
+        return c;
+    }
+    // Pixels of a region that differ clearly from its top-left pixel: text and figures, not a flat box.
+    int Detail(int x0, int y0, int w, int h) const {
+        const SDL_Color base = At(x0, y0);
+        int count = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                const SDL_Color c = At(x, y);
+                count +=
+                    std::abs(c.r - base.r) + std::abs(c.g - base.g) + std::abs(c.b - base.b) > 90 ? 1 : 0;
+            }
+        return count;
+    }
+};
+
+bool takeShot(double at, const std::filesystem::path& file, Shot& shot) {
+    const std::string command =
+        "env SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
+        std::string(VELORATH_BINARY) + " preview " + kDemo + " --size 960x540 --tap-every 2 --at " +
+        std::to_string(at) + " --screenshot " + file.string() + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded)
+        return false;
+    shot.rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    return shot.rgba && shot.rgba->w == 960 && shot.rgba->h == 540;
+}
+
+}  // namespace
+
+TEST(DemoChapter, PlaysHeadlessToItsEndWithoutAWarning) {
+    const std::string out = runHeadless(kDemo + " --tap-every 2");
+    EXPECT_NE(out.find("\"event\": \"ScriptEnd\""), std::string::npos);
+    EXPECT_NE(out.find("\"reason\": \"end\""), std::string::npos);
+    EXPECT_EQ(out.find("\"level\": \"warning\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("\"level\": \"error\""), std::string::npos);
+}
+
+TEST(DemoChapter, PreviewShowsTheHarbourAtDuskThenTheRooftopAtNight) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("demo_shots_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    struct Moment {
+        double at;
+        bool night;  // the rooftop at night, else the harbour at dusk
+    };
+    for (const Moment m : {Moment{3, false}, Moment{11.5, false}, Moment{57, true}}) {
+        SCOPED_TRACE(m.at);
+        Shot shot;
+        ASSERT_TRUE(takeShot(m.at, dir / ("demo_" + std::to_string(m.at) + ".png"), shot));
+        const SDL_Color sky = shot.At(100, 60);
+        if (m.night) {
+            EXPECT_GT(sky.b, sky.r + 20);  // a deep blue night sky
+            EXPECT_LT(sky.r + sky.g, 120);
+        } else {
+            EXPECT_GT(sky.r, sky.g);  // a violet dusk sky
+            EXPECT_GT(sky.b, sky.g);
+        }
+        // The line being read shows as text across the dialogue box.
+        EXPECT_GT(shot.Detail(60, 400, 800, 80), 400);
+    }
+    std::filesystem::remove_all(dir);
+}
