@@ -166,11 +166,14 @@ IMMessageBox* buildBubble(engine::Engine& engine, GameObject* parent) {
     engine::Image* shadow = makeImage(engine, "Shadow", content, {}, "ui/bubble_shadow", kShadowColor);
     auto* shadowRect = shadow->gameObject()->GetComponent<engine::RectTransform>();
     shadowRect->StretchToParent();
+    // Centred pivots, so that mirroring a right-hand bubble turns it in place.
+    shadowRect->pivot = {0.5f, 0.5f};
     shadowRect->sizeDelta = padded;
     shadowRect->anchoredPosition = kBubbleShadowOffset;
     engine::Image* background = makeImage(engine, "Background", content, {}, "ui/bubble");
     auto* backgroundRect = background->gameObject()->GetComponent<engine::RectTransform>();
     backgroundRect->StretchToParent();
+    backgroundRect->pivot = {0.5f, 0.5f};
     backgroundRect->sizeDelta = padded;
 
     TextDisplay* text = addDisplay(engine::CreateUIObject(engine, "Text", content), DisplayRole::Speech,
