@@ -105,3 +105,25 @@ TEST(DemoChapter, PreviewShowsTheHarbourAtDuskThenTheRooftopAtNight) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(DemoChapter, ScreenshotUnderAnXServer) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const std::filesystem::path file =
+        std::filesystem::path(testing::TempDir()) / ("demo_xvfb_" + std::to_string(getpid()) + ".png");
+    // The X client libraries keep allocations until exit; they are not the game's leaks.
+    const std::string command =
+        "env ASAN_OPTIONS=detect_leaks=0 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy "
+        "xvfb-run -a -s '-screen 0 1280x720x24' " +
+        std::string(VELORATH_BINARY) + " preview " + kDemo +
+        " --size 960x540 --tap-every 2 --at 11.5 --screenshot " + file.string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    ASSERT_NE(loaded, nullptr);
+    Shot shot;
+    shot.rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(shot.rgba->w, 960);
+    EXPECT_GT(shot.Detail(60, 400, 800, 80), 400);
+    std::filesystem::remove(file);
+}
