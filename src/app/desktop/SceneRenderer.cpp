@@ -291,7 +291,6 @@ void SceneRenderer::drawImage(const engine::Canvas& canvas, const engine::Image&
     // No sprite, or a missing one, draws a flat rectangle in the image's colour.
     SDL_Texture* texture = textures.Get(image.sprite).texture;
     const SDL_Color c = toSDL(color);
-    const SDL_Color colors[4] = {c, c, c, c};
     const float fill = image.FillAmount();
 
     if (image.fillMethod == engine::FillMethod::Radial360 && fill < 1) {
@@ -348,13 +347,27 @@ void SceneRenderer::drawImage(const engine::Canvas& canvas, const engine::Image&
     }
     if (shown.width <= 0 || shown.height <= 0)
         return;
-    const Vec2 corners[4] = {CanvasToWindow(canvas, {shown.x, shown.y}),
-                             CanvasToWindow(canvas, {shown.x, shown.y + shown.height}),
-                             CanvasToWindow(canvas, {shown.x + shown.width, shown.y + shown.height}),
-                             CanvasToWindow(canvas, {shown.x + shown.width, shown.y})};
-    const Vec2 uvs[4] = {{0, 1}, {0, v0}, {u1, v0}, {u1, 1}};
-    addQuad(corners, uvs, colors);
-    flush(texture);
+    // Rectangles go through the renderer's copy and fill, which the software renderer does far faster
+    // than textured triangles.
+    const Vec2 a = CanvasToWindow(canvas, {shown.x, shown.y + shown.height});
+    const Vec2 b = CanvasToWindow(canvas, {shown.x + shown.width, shown.y});
+    const SDL_FRect target{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    if (!texture) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer, &target);
+        return;
+    }
+    const Texture& picture = textures.Get(image.sprite);
+    const SDL_Rect source{
+        0, static_cast<int>(std::lround(v0 * static_cast<float>(picture.height))),
+        std::max(1, static_cast<int>(std::lround(u1 * static_cast<float>(picture.width)))),
+        std::max(1, static_cast<int>(std::lround((1 - v0) * static_cast<float>(picture.height))))};
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_RenderCopyF(renderer, texture, &source, &target);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
 }
 
 void SceneRenderer::drawLabel(const engine::Canvas& canvas, engine::RichTextLabel& label) {
