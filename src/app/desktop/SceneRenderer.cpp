@@ -363,9 +363,13 @@ void SceneRenderer::drawImage(const engine::Canvas& canvas, const engine::Image&
         0, static_cast<int>(std::lround(v0 * static_cast<float>(picture.height))),
         std::max(1, static_cast<int>(std::lround(u1 * static_cast<float>(picture.width)))),
         std::max(1, static_cast<int>(std::lround((1 - v0) * static_cast<float>(picture.height))))};
+    // A negative horizontal scale (a right-hand message bubble) mirrors the picture.
+    const auto* layout = image.gameObject()->GetComponent<engine::RectTransform>();
+    const bool mirrored = layout && layout->LocalToCanvas({1, 0}).x < layout->LocalToCanvas({0, 0}).x;
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    SDL_RenderCopyF(renderer, texture, &source, &target);
+    SDL_RenderCopyExF(renderer, texture, &source, &target, 0, nullptr,
+                      mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
 }
