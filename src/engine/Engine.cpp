@@ -10,7 +10,11 @@ namespace engine {
 
 namespace {
 
-Engine* currentEngine = nullptr;
+// Engines alive, oldest first; the newest is the current one, whatever order they end in.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
 
 std::vector<void (*)()>& resetList() {
     static std::vector<void (*)()> list;
@@ -35,8 +39,7 @@ Engine::Engine()
       tasks(std::make_unique<TaskScheduler>(*this)),
       tweens(std::make_unique<TweenRunner>()),
       input(std::make_unique<InputDispatcher>(*this)) {
-    previousCurrent = currentEngine;
-    currentEngine = this;
+    liveEngines().push_back(this);
     ProcessState::ResetAll();
     CreateScene("Main");
 }
@@ -59,12 +62,12 @@ Engine::~Engine() {
         destroyNow(r.get());
     tasks->StopAll();
     tasks.reset();
-    if (currentEngine == this)
-        currentEngine = previousCurrent;
+    std::erase(liveEngines(), this);
 }
 
 Engine* Engine::Current() {
-    return currentEngine;
+    auto& engines = liveEngines();
+    return engines.empty() ? nullptr : engines.back();
 }
 
 void Engine::StepTo(double unscaledTime) {

@@ -119,7 +119,6 @@ private:
     std::unique_ptr<TaskScheduler> tasks;
     std::unique_ptr<TweenRunner> tweens;
     std::unique_ptr<InputDispatcher> input;
-    Engine* previousCurrent = nullptr;
 };
 
 // Process-wide state (the services' singleton slots) registers a reset here; each new engine runs them.

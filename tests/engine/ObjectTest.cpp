@@ -171,3 +171,16 @@ TEST(Templates, EachInstantiationBuildsAFreshTree) {
     EXPECT_EQ(parent->ChildCount(), 2u);
     EXPECT_NE(second->gameObject()->Find("icon"), nullptr);
 }
+
+TEST(Engines, CurrentIsTheNewestLiveEngineWhateverOrderTheyEnd) {
+    auto first = std::make_unique<Engine>();
+    auto second = std::make_unique<Engine>();
+    auto third = std::make_unique<Engine>();
+    EXPECT_EQ(Engine::Current(), third.get());
+    second.reset();
+    EXPECT_EQ(Engine::Current(), third.get());
+    third.reset();
+    EXPECT_EQ(Engine::Current(), first.get());
+    first.reset();
+    EXPECT_EQ(Engine::Current(), nullptr);
+}
