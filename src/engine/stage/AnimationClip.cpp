@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/stage/ContentJson.h"
+
 namespace engine {
 
 template <class T>
@@ -45,20 +47,9 @@ namespace {
 
 using nlohmann::json;
 
-// Each reader returns false after writing an error that names the field by its path in the document.
-struct Reader {
-    std::string& error;
-
-    bool fail(const std::string& path, const std::string& message) {
-        error = path + ": " + message;
-        return false;
-    }
-
+struct Reader : ContentJsonReader {
     bool readValue(const json& node, const std::string& path, float& out) {
-        if (!node.is_number())
-            return fail(path, "expected a number");
-        out = node.get<float>();
-        return true;
+        return readNumber(node, path, out);
     }
 
     // A vector of two or three numbers; a missing z is 0.
@@ -166,17 +157,12 @@ struct Reader {
 }  // namespace
 
 std::optional<AnimationClip> AnimationClip::FromJson(std::string_view text, std::string& error) {
-    json root;
-    // parse() reports errors by throwing; it is caught here so nothing leaves this function.
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        error = std::string("invalid JSON: ") + e.what();
+    std::optional<json> root = ParseContentJson(text, error);
+    if (!root)
         return std::nullopt;
-    }
     AnimationClip clip;
-    Reader reader{error};
-    if (!reader.readClip(root, clip))
+    Reader reader{{error}};
+    if (!reader.readClip(*root, clip))
         return std::nullopt;
     error.clear();
     return clip;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/stage/ContentJson.h"
+
 namespace engine {
 
 FigureKey FigureTrack::Sample(float time) const {
@@ -37,14 +39,7 @@ namespace {
 using nlohmann::json;
 
 // Each reader returns false after writing an error that names the field by its path in the document.
-struct Reader {
-    std::string& error;
-
-    bool fail(const std::string& path, const std::string& message) {
-        error = path + ": " + message;
-        return false;
-    }
-
+struct Reader : ContentJsonReader {
     const json* field(const json& object, const char* name) {
         auto it = object.find(name);
         return it == object.end() ? nullptr : &*it;
@@ -58,13 +53,6 @@ struct Reader {
         if (!node->is_string())
             return fail(path + name, "expected a string");
         out = node->get<std::string>();
-        return true;
-    }
-
-    bool readNumber(const json& node, const std::string& at, float& out) {
-        if (!node.is_number())
-            return fail(at, "expected a number");
-        out = node.get<float>();
         return true;
     }
 
@@ -261,17 +249,12 @@ struct Reader {
 }  // namespace
 
 std::optional<FigureAsset> FigureAsset::FromJson(std::string_view text, std::string& error) {
-    json root;
-    // parse() reports errors by throwing; it is caught here so nothing leaves this function.
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        error = std::string("invalid JSON: ") + e.what();
+    std::optional<json> root = ParseContentJson(text, error);
+    if (!root)
         return std::nullopt;
-    }
     FigureAsset figure;
-    Reader reader{error};
-    if (!reader.readFigure(root, figure))
+    Reader reader{{error}};
+    if (!reader.readFigure(*root, figure))
         return std::nullopt;
     error.clear();
     return figure;

@@ -1,27 +1,9 @@
 #pragma once
-// The aside box: narration without a speaker.
+// The aside box: narration without a speaker. Showing it cuts a fade that is still running.
 
-#include "engine/Handle.h"
-#include "game/text/DialogueBox.h"
+#include "game/text/NarrationDialogueBox.h"
 
-namespace engine {
-class FadeGroup;
-}
-namespace TextProcessorSystem {
-class TextDisplay;
-}
-
-// Contents: 0 message.
-class AsideDialogueBox : public DialogueBox {
+class AsideDialogueBox : public NarrationDialogueBox {
 public:
-    engine::Handle<engine::FadeGroup> fadeGroup;
-    engine::Handle<TextProcessorSystem::TextDisplay> contentText;
-    float fadeDuration = 0.4f;
-
-    void ShowText(const DialogueContents& contents) override;
-    void HideText() override;
-
-protected:
-    // Every time the box comes on screen it starts empty and fading out.
-    void OnEnable() override;
+    AsideDialogueBox() : NarrationDialogueBox(RunningFade::Stop) {}
 };
