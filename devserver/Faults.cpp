@@ -71,12 +71,17 @@ bool FaultPlan::Add(std::string_view spec, std::string& error) {
     std::vector<Step> parsed;
     while (!spec.empty()) {
         auto comma = spec.find(',');
-        auto text = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
-        auto step = parseStep(text, error);
+        auto step = parseStep(spec.substr(0, comma), error);
         if (!step)
             return false;
         parsed.push_back(std::move(*step));
+        if (comma == std::string_view::npos)
+            break;
+        spec.remove_prefix(comma + 1);
+        if (spec.empty()) {
+            error = "a fault plan may not end in a comma";
+            return false;
+        }
     }
     std::lock_guard guard(lock);
     steps.insert(steps.end(), parsed.begin(), parsed.end());

@@ -34,6 +34,7 @@ namespace {
 
 constexpr std::string_view contentPrefix = "/vantrel2bundle/";
 constexpr std::size_t contentChunkBytes = 64 * 1024;
+constexpr std::size_t drainLimitFactor = 16;
 
 // What the request log says about the request being served on this thread. Each connection is served
 // on one thread from start to end, so the handler leaves it here and the logger picks it up.
@@ -43,6 +44,8 @@ struct RequestNote {
     std::string label;  // endpoint name or content path; empty for a path that named nothing
     std::string user;
     std::string note;
+    bool dropped = false;  // logged when it happens; the reply that follows goes nowhere
+    bool handled = false;  // reached a handler, which logs it; else the error handler does
 };
 thread_local RequestNote currentRequest;
 
@@ -221,18 +224,29 @@ std::optional<std::string> GameServer::Impl::open() {
         currentRequest.started = true;
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    http.Post(".*", httplib::Server::HandlerWithContentReader(
-                        [this](const httplib::Request& req, httplib::Response& res,
-                               const httplib::ContentReader& reader) { handlePost(req, res, reader); }));
-    http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handleGet(req, res); });
+    // Each request is logged before its reply goes out, so that whoever got the reply finds the line.
+    http.Post(".*", httplib::Server::HandlerWithContentReader([this](const httplib::Request& req,
+                                                                     httplib::Response& res,
+                                                                     const httplib::ContentReader& reader) {
+                  currentRequest.handled = true;
+                  handlePost(req, res, reader);
+                  logRequest(req, res);
+              }));
+    http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        currentRequest.handled = true;
+        handleGet(req, res);
+        logRequest(req, res);
+    });
     // Errors the library answers itself (a body over the limit, a broken request line) still get the
     // error object the game's transport understands.
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    http.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.body.empty() && !res.content_provider_)
             SetJson(res, res.status, res.status, ErrorText(res.status));
+        if (!currentRequest.handled)
+            logRequest(req, res);
     });
     http.set_logger(
-        [this](const httplib::Request& req, const httplib::Response& res) { logRequest(req, res); });
+        [](const httplib::Request&, const httplib::Response&) { currentRequest = RequestNote{}; });
 
     if (options.port == 0) {
         port = http.bind_to_any_port(options.host);
@@ -252,17 +266,23 @@ std::optional<std::string> GameServer::Impl::open() {
 
 void GameServer::Impl::handlePost(const httplib::Request& req, httplib::Response& res,
                                   const httplib::ContentReader& reader) {
-    // The body is read first and whole, within its bound, so that the connection stays in step.
+    // The body is read first and whole, so that the connection stays in step: what lies beyond the
+    // bound is read and dropped, up to a hard limit after which the connection is given up.
     std::string body;
     bool tooLarge = false;
+    std::size_t dropped = 0;
     bool read = reader([&](const char* data, std::size_t length) {
-        if (body.size() + length > options.maxBodyBytes) {
-            tooLarge = true;
-            return false;
+        if (!tooLarge && body.size() + length <= options.maxBodyBytes) {
+            body.append(data, length);
+            return true;
         }
-        body.append(data, length);
-        return true;
+        tooLarge = true;
+        body.clear();
+        dropped += length;
+        return dropped <= drainLimitFactor * options.maxBodyBytes;
     });
+    // The library refuses a declared length over the limit itself, before anything is read.
+    tooLarge = tooLarge || res.status == 413;
     std::string_view path = PathOfTarget(req.target);
     auto endpoint = EndpointOfPath(path);
     currentRequest.label = endpoint ? std::string(EndpointName(*endpoint)) : "";
@@ -295,26 +315,25 @@ void GameServer::Impl::handlePost(const httplib::Request& req, httplib::Response
 
 void GameServer::Impl::handleGet(const httplib::Request& req, httplib::Response& res) {
     std::string_view path = PathOfTarget(req.target);
+    auto endpoint = EndpointOfPath(path);
+    bool content = path.starts_with(contentPrefix) && !contentRoot.empty();
+    currentRequest.label = endpoint ? std::string(EndpointName(*endpoint)) : content ? "content" : "";
     if (applyFault(faults.Take(path), req, res))
         return;
-    if (path.starts_with(contentPrefix) && !contentRoot.empty()) {
+    if (content) {
         serveContent(req, res);
-        return;
-    }
-    if (auto endpoint = EndpointOfPath(path)) {
-        currentRequest.label = std::string(EndpointName(*endpoint));
+    } else if (endpoint) {
         SetJson(res, 405, 405, "endpoints take POST");
         res.set_header("Allow", "POST");
-        return;
+    } else {
+        SetJson(res, 404, 404, "not found");
     }
-    SetJson(res, 404, 404, "not found");
 }
 
 void GameServer::Impl::serveContent(const httplib::Request& req, httplib::Response& res) {
     std::string_view raw = PathOfTarget(req.target).substr(contentPrefix.size());
     auto refuse = [&](const char* why) {
         SetJson(res, 400, 400, "bad content path");
-        currentRequest.label = "content";
         currentRequest.note = why;
     };
     // Names are plain relative paths: no encoded separators, no empty, "." or ".." segments, so that
@@ -326,8 +345,7 @@ void GameServer::Impl::serveContent(const httplib::Request& req, httplib::Respon
     if (!name || name->empty() || name->find('\\') != std::string::npos ||
         name->find('\0') != std::string::npos)
         return refuse("a malformed name");
-    std::string_view rest = *name;
-    while (true) {
+    for (std::string_view rest = *name;;) {
         auto slash = rest.find('/');
         auto segment = rest.substr(0, slash);
         if (segment.empty() || segment == "." || segment == "..")
@@ -336,25 +354,28 @@ void GameServer::Impl::serveContent(const httplib::Request& req, httplib::Respon
             break;
         rest.remove_prefix(slash + 1);
     }
+    // A link inside the folder may still point out of it: the resolved path has to stay inside.
     std::error_code ec;
     fs::path file = fs::weakly_canonical(contentRoot / *name, ec);
-    // A link inside the folder may still point out of it; the resolved path has to stay inside.
     auto [rootEnd, fileAt] = std::mismatch(contentRoot.begin(), contentRoot.end(), file.begin(), file.end());
     bool inside = !ec && rootEnd == contentRoot.end() && fileAt != file.end();
-    std::uintmax_t size = inside && fs::is_regular_file(file, ec) ? fs::file_size(file, ec) : 0;
-    if (!inside || ec || !fs::is_regular_file(file, ec)) {
+    std::uintmax_t size = 0;
+    if (inside && fs::is_regular_file(file, ec))
+        size = fs::file_size(file, ec);
+    auto stream = std::make_shared<std::ifstream>();
+    if (inside && !ec && fs::is_regular_file(file, ec))
+        stream->open(file, std::ios::binary);
+    if (!stream->is_open()) {
         SetJson(res, 404, 404, "not found");
-        currentRequest.label = "content";
-        return;
-    }
-    auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
-    if (!*stream) {
-        SetJson(res, 404, 404, "not found");
-        currentRequest.label = "content";
         return;
     }
     currentRequest.label = *name;
     res.status = 200;
+    if (size == 0) {
+        // The library gives a provider of no bytes no length; an empty body gets "Content-Length: 0".
+        res.set_content("", "application/octet-stream");
+        return;
+    }
     res.set_content_provider(static_cast<std::size_t>(size), "application/octet-stream",
                              [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                  char buffer[contentChunkBytes];
@@ -387,19 +408,18 @@ bool GameServer::Impl::applyFault(const Fault& fault, const httplib::Request& re
             // nearest thing to no reply.
             res.set_chunked_content_provider("application/json",
                                              [](std::size_t, httplib::DataSink&) { return false; });
-            log("dropped " +
-                (currentRequest.label.empty() ? std::string("a request") : currentRequest.label) +
-                " by the fault plan");
+            currentRequest.dropped = true;
+            log(req.method + " " + (currentRequest.label.empty() ? "(unknown path)" : currentRequest.label) +
+                " dropped by the fault plan");
             return true;
     }
     return false;
 }
 
 void GameServer::Impl::logRequest(const httplib::Request& req, const httplib::Response& res) {
-    RequestNote note = std::move(currentRequest);
-    currentRequest = RequestNote{};
+    const RequestNote& note = currentRequest;
     bool refused = res.status >= 400 || !note.note.empty();
-    if (!refused && !options.logRequests)
+    if (note.dropped || (!refused && !options.logRequests))
         return;
     std::string line = req.method + " " + (note.label.empty() ? std::string("(unknown path)") : note.label) +
                        " " + std::to_string(res.status);

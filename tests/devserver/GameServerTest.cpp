@@ -21,7 +21,7 @@ TEST(GameServerTest, StartsOnAnEphemeralLoopbackPortAndNamesItsUrls) {
 }
 
 TEST(GameServerTest, ARestartOnTheSamePortAndDatabaseKeepsAccounts) {
-    ServerHarness harness;
+    ServerHarness harness([](ServerOptions& o) { o.durableCommits = true; });
     int port = harness.Server().Port();
     Account account = harness.NewAccount();
     harness.Server().Stop();

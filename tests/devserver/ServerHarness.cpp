@@ -47,6 +47,7 @@ std::string FormEncode(const Fields& fields) {
 ServerHarness::ServerHarness(const std::function<void(ServerOptions&)>& configure) {
     options.dbPath = dir.File("game.db");
     options.threads = 4;
+    options.durableCommits = false;  // no test here pulls the power
     options.clock = [this] { return now.load(); };
     options.log = [this](std::string_view line) {
         std::lock_guard guard(logLock);
@@ -87,7 +88,7 @@ Reply ServerHarness::PostRaw(const std::string& path, const std::string& body,
     reply.status = result->status;
     reply.body = result->body;
     reply.contentType = result->get_header_value("Content-Type");
-    reply.json = nlohmann::json::parse(reply.body, nullptr, false);
+    reply.json = nlohmann::ordered_json::parse(reply.body, nullptr, false);
     return reply;
 }
 
@@ -112,7 +113,7 @@ Account ServerHarness::NewAccount(const std::string& facebookId) {
     return {reply.json["user_id"].get<std::string>(), reply.json["token"].get<std::string>()};
 }
 
-nlohmann::json ServerHarness::Login(const Account& account) {
+nlohmann::ordered_json ServerHarness::Login(const Account& account) {
     Reply reply = Post("acc/getAccount", With({{"user_id", account.userId}, {"facebook_id", ""}}));
     EXPECT_EQ(reply.status, 200) << reply.body;
     return reply.json;

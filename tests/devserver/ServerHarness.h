@@ -39,7 +39,7 @@ struct Reply {
     int status = 0;
     std::string body;
     std::string contentType;
-    nlohmann::json json;  // discarded when the body is not JSON
+    nlohmann::ordered_json json;  // discarded when the body is not JSON; keys in the order sent
 };
 
 struct Account {
@@ -71,7 +71,7 @@ public:
 
     // A new account from a first login; fails the test when the login does not work.
     Account NewAccount(const std::string& facebookId = "");
-    nlohmann::json Login(const Account& account);
+    nlohmann::ordered_json Login(const Account& account);
 
     std::vector<std::string> LogLines();
 
