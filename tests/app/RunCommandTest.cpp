@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,7 +37,52 @@ std::pair<int, std::string> runBinary(const std::string& arguments) {
     return {WEXITSTATUS(status), output};
 }
 
+// A folder of scripts written by the test, removed again when it ends.
+struct ScriptFolder {
+    std::filesystem::path path =
+        std::filesystem::path(testing::TempDir()) / ("run_scripts_" + std::to_string(getpid()));
+    explicit ScriptFolder(const std::vector<std::pair<std::string, std::string>>& files) {
+        std::filesystem::create_directories(path);
+        for (auto& [name, text] : files)
+            std::ofstream(path / name) << text;
+    }
+    ~ScriptFolder() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
 }  // namespace
+
+TEST(RunCommand, RowLoopsWithoutAPauseStopWithAnErrorAlsoWhenSkipping) {
+    const std::string self = R"({"type": "LineEndCommand", "delay": 0, "auto": true, "nextDesID": 2})";
+    ScriptFolder folder({
+        {"self.json", R"({"id": "self", "commandBlocks": [)"
+                      R"({"ID": 1, "commands": [{"type": "LineEndCommand"}]},)"
+                      R"({"ID": 2, "commands": [)" +
+                          self +
+                          R"(]},)"
+                          R"({"ID": 3, "commands": [{"type": "LineEndCommand"}]}]})"},
+        {"ping.json", R"({"id": "ping", "commandBlocks": [{"ID": 1, "commands": [)"
+                      R"({"type": "PlayDialogueCommand", "script": "pong"}]}]})"},
+        {"pong.json", R"({"id": "pong", "commandBlocks": [{"ID": 5, "commands": [)"
+                      R"({"type": "PlayDialogueCommand", "script": "ping"}]}]})"},
+    });
+    struct Case {
+        std::string arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {folder / "self.json" + " --taps 2", "in script \\\"self\\\": 2 -> 2;"},
+        {folder / "self.json" + " --skip-to 2", "in script \\\"self\\\": 2 -> 2;"},
+        {folder / "ping.json", "in scripts \\\"ping\\\", \\\"pong\\\": ping:1 -> pong:5 -> ping:1;"},
+        {folder / "ping.json" + " --skip-to 5", "pong:5 -> ping:1 -> pong:5;"},
+    };
+    for (const Case& c : cases) {
+        auto [status, out] = runBinary(c.arguments + " --max-seconds 3");
+        EXPECT_EQ(status, 0) << c.arguments;
+        EXPECT_NE(out.find(c.error), std::string::npos) << c.arguments << "\n" << out;
+        EXPECT_TRUE(out.ends_with("\"reason\": \"time\"}\n")) << out;
+    }
+}
 
 TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
     auto [status, out] = runBinary(kScripts + "three_rows.json --tap-every 2");
@@ -176,10 +222,13 @@ TEST(RunCommand, BadArgumentsAndBadScriptsExitWithTwo) {
 TEST(RunCommand, TraceTextShowsEachCharacterAsItAppears) {
     RunResult plain = run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1"});
     EXPECT_EQ(plain.out.find("\"event\": \"Label\""), std::string::npos);
-    RunResult traced = run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1", "--trace-text"});
+    RunResult traced =
+        run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1", "--trace-text"});
     // Typed at 40 characters per second: "T" first, then one more character every frame or two.
-    auto first = traced.out.find("{\"t\": 0.050, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"T\"}");
-    auto second = traced.out.find("{\"t\": 0.067, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"Th\"}");
+    auto first = traced.out.find(
+        "{\"t\": 0.050, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"T\"}");
+    auto second = traced.out.find(
+        "{\"t\": 0.067, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"Th\"}");
     auto full = traced.out.find("\"object\": \"Narration\", \"visible\": \"The pier was empty.\"}");
     EXPECT_NE(first, std::string::npos) << traced.out;
     EXPECT_LT(first, second);
