@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,39 @@ TEST(RunCommand, RowLoopsWithoutAPauseStopWithAnErrorAlsoWhenSkipping) {
         EXPECT_EQ(status, 0) << c.arguments;
         EXPECT_NE(out.find(c.error), std::string::npos) << c.arguments << "\n" << out;
         EXPECT_TRUE(out.ends_with("\"reason\": \"time\"}\n")) << out;
+    }
+}
+
+// A line end, a box and a text pause of the same delay, at the delays that used to fire a frame late.
+TEST(RunCommand, DelaysOfAWholeNumberOfFramesEndOnThatFrame) {
+    for (double dt : {1.0 / 60.0, 1.0 / 30.0}) {
+        for (const char* delay : {"0.1", "0.2", "0.3", "0.4", "0.6", "1.1"}) {
+            const std::string d = delay;
+            ScriptFolder folder({{"d.json", R"({"id": "d", "commandBlocks": [{"ID": 1, "commands": [)"
+                                            R"({"type": "AsideDialogueBoxCommand", "delay": )" +
+                                                d + R"(, "message": "<dummy>a</><delay=)" + d +
+                                                R"(/><dummy>b</>"},)"
+                                                R"({"type": "LineEndCommand", "delay": )" +
+                                                d + R"(}]}, {"ID": 2, "commands": []}]})"}});
+            std::array<char, 32> dtText{};
+            *std::to_chars(dtText.data(), dtText.data() + dtText.size() - 1, dt).ptr = 0;
+            RunResult r =
+                run({folder / "d.json", "--dt", dtText.data(), "--max-seconds", "3", "--trace-text"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const long frames = std::lround(std::stod(d) / dt);
+            auto at = [&](long frame) {
+                std::array<char, 32> text{};
+                std::snprintf(text.data(), text.size(), "{\"t\": %.3f, ", static_cast<double>(frame) * dt);
+                return std::string(text.data());
+            };
+            SCOPED_TRACE("dt " + std::string(dtText.data()) + " delay " + d);
+            EXPECT_NE(r.out.find(at(frames) + "\"event\": \"ShowText\""), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find(at(frames) + "\"event\": \"RowDone\", \"row\": 1}"), std::string::npos);
+            // The pause starts on the frame after the box shows "a", once that segment has had its frame.
+            EXPECT_NE(r.out.find(at(2 * frames + 1) +
+                                 R"("event": "Label", "object": "Narration", "visible": "ab"})"),
+                      std::string::npos);
+        }
     }
 }
 
