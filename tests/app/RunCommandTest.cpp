@@ -119,6 +119,44 @@ TEST(RunCommand, DelaysOfAWholeNumberOfFramesEndOnThatFrame) {
     }
 }
 
+// Camera lines show where the camera came to rest: after a clip has played, commands move it again.
+TEST(RunCommand, CameraCommandsAfterAnAnimationReportWhereTheCameraIs) {
+    ScriptFolder folder({
+        {"pan.anim.json", R"({"tracks": {"position": {"keys": [{"time": 0, "value": [0, 0, -10]},)"
+                          R"({"time": 1, "value": [2, 1, -10]}]}}})"},
+        {"cam.json",
+         R"({"id": "cam", "commandBlocks": [)"
+         R"({"ID": 1, "commands": [{"type": "CameraAnimationCommand", "CameraAnimationClip": "pan"},)"
+         R"({"type": "LineEndCommand"}]},)"
+         R"({"ID": 2, "commands": [{"type": "CameraMovementCommand", "position": [3, -1, 0]},)"
+         R"({"type": "LineEndCommand"}]},)"
+         R"({"ID": 3, "commands": [{"type": "CameraMovementCommand", "position": [-2, 0, 0],)"
+         R"("zoom": 0.5, "duration": 0.5, "delay": 0.25}, {"type": "CameraResetCommand", "delay": 1.5},)"
+         R"({"type": "LineEndCommand"}]}]})"},
+    });
+    RunResult r = run({folder / "cam.json", "--taps", "2,4", "--max-seconds", "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> cameraLines;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"event\": \"Camera\"") != std::string::npos)
+            cameraLines.push_back(line);
+    // The breathing sway adds at most one frame of its swing (0.002) to a placement made at a tap.
+    ASSERT_EQ(cameraLines.size(), 3u) << r.out;
+    EXPECT_TRUE(cameraLines[0].starts_with(R"({"t": 2.000, "event": "Camera", "x": 3.000, "y": -0.99)") ||
+                cameraLines[0].starts_with(R"({"t": 2.000, "event": "Camera", "x": 3.000, "y": -1.00)"))
+        << cameraLines[0];
+    EXPECT_TRUE(cameraLines[0].ends_with(R"("z": -10.000, "size": 5.400, "duration": 0.000})"))
+        << cameraLines[0];
+    EXPECT_EQ(cameraLines[1],
+              R"({"t": 4.733, "event": "Camera", "x": -2.000, "y": 0.000, "z": -10.000, "size": 2.700, )"
+              R"("duration": 0.500})");
+    EXPECT_TRUE(cameraLines[2].starts_with(R"({"t": 5.500, "event": "Camera", "x": 0.000, "y": 0.00)"))
+        << cameraLines[2];
+    EXPECT_TRUE(cameraLines[2].ends_with(R"("z": -10.000, "size": 2.700, "duration": 0.000})"))
+        << cameraLines[2];
+}
+
 TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
     auto [status, out] = runBinary(kScripts + "three_rows.json --tap-every 2");
     EXPECT_EQ(status, 0);
@@ -182,10 +220,10 @@ TEST(RunCommand, StageSampleTranscriptShowsBoxesCharactersCameraAndSound) {
               "{\"t\": 4.000, \"event\": \"HideText\", \"box\": \"ChatDialogueBox\"}\n"
               "{\"t\": 4.000, \"event\": \"ShowText\", \"box\": \"IMDialogueBox\", \"contents\": [\"where "
               "are you?\",true,\"#FFE0F0FF\",\"icon_ana\"]}\n"
-              "{\"t\": 4.000, \"event\": \"Camera\", \"x\": 1.000, \"y\": 0.500, \"z\": -10.000, \"size\": "
-              "2.700, \"duration\": 1.000}\n"
               "{\"t\": 4.500, \"event\": \"ShowText\", \"box\": \"IMDialogueBox\", \"contents\": [\"right "
               "behind you\",false,\"#E0F0FFFF\",null]}\n"
+              "{\"t\": 4.983, \"event\": \"Camera\", \"x\": 1.000, \"y\": 0.500, \"z\": -10.000, \"size\": "
+              "2.700, \"duration\": 1.000}\n"
               "{\"t\": 5.500, \"event\": \"RowDone\", \"row\": 3}\n"
               "{\"t\": 6.000, \"event\": \"RowPlaying\", \"row\": 4}\n"
               "{\"t\": 6.000, \"event\": \"HideText\", \"box\": \"IMDialogueBox\"}\n"
