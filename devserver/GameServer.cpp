@@ -122,6 +122,13 @@ std::string ErrorText(int httpStatus) {
     }
 }
 
+// The library's server, with its listening socket in reach: the library listens with a backlog of 5,
+// which turns away clients that connect at the same moment.
+class HttpServer : public httplib::Server {
+public:
+    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
 }  // namespace
 
 class GameServer::Impl {
@@ -136,7 +143,7 @@ public:
     std::unique_ptr<SqliteStorage> storage;
     std::unique_ptr<GameService> service;
     FaultPlan faults;
-    httplib::Server http;
+    HttpServer http;
     fs::path contentRoot;
     int port = 0;
     std::thread listener;
@@ -212,6 +219,8 @@ std::optional<std::string> GameServer::Impl::open() {
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http.set_payload_max_length(options.maxBodyBytes);
     http.set_keep_alive_max_count(1000);
+    // A reply goes out as headers and then the body; waiting to merge them would cost a round trip.
+    http.set_tcp_nodelay(true);
     // Address reuse lets a restart take the port of a stopped server at once; port sharing (the
     // library's default) would let a second server answer on a port this one holds.
     http.set_socket_options([](int sock) {
@@ -257,6 +266,7 @@ std::optional<std::string> GameServer::Impl::open() {
             return "cannot listen on " + options.host + ":" + std::to_string(options.port);
         port = options.port;
     }
+    http.WidenBacklog();
     listener = std::thread([this] {
         http.listen_after_bind();
         listenerDone = true;
