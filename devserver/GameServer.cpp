@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -120,6 +121,18 @@ std::string ErrorText(int httpStatus) {
         default:
             return "error " + std::to_string(httpStatus);
     }
+}
+
+// Media types compare without regard to case; parameters such as "; charset=UTF-8" may follow.
+bool IsFormType(std::string_view contentType) {
+    constexpr std::string_view form = "application/x-www-form-urlencoded";
+    if (contentType.size() < form.size())
+        return false;
+    for (std::size_t i = 0; i < form.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(contentType[i])) != form[i])
+            return false;
+    std::string_view rest = contentType.substr(form.size());
+    return rest.empty() || rest.front() == ';' || rest.front() == ' ';
 }
 
 // The library's server, with its listening socket in reach: the library listens with a backlog of 5,
@@ -310,8 +323,7 @@ void GameServer::Impl::handlePost(const httplib::Request& req, httplib::Response
         SetJson(res, 404, 404, "unknown endpoint");
         return;
     }
-    if (req.has_header("Content-Type") &&
-        !req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+    if (req.has_header("Content-Type") && !IsFormType(req.get_header_value("Content-Type"))) {
         SetJson(res, 400, 400, "bad request: the body must be application/x-www-form-urlencoded");
         currentRequest.note = "not a form body";
         return;
