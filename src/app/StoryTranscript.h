@@ -3,6 +3,7 @@
 // every change of the characters a label shows. Each subsystem's events are subscribed here, in one
 // place, so the runner and the tests read one stream.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ private:
     };
     void traceLabels();
     void traceFigures();
+    void reportCamera();
 
     Transcript& out;
     StoryScene& scene;
@@ -38,6 +40,8 @@ private:
     bool traceStage;
     engine::Vec3 lastCameraPosition;
     float lastCameraSize = 0;
+    // The duration of the last camera command, until the camera has come to rest after it.
+    std::optional<float> pendingCameraDuration;
     engine::Scene* story = nullptr;
     std::vector<TracedLabel> labels;
     std::vector<engine::RichTextLabel*> found;

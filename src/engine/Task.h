@@ -22,7 +22,7 @@ class TaskScheduler;
 
 // Anything a task can wait on that decides for itself when it is done (server operations, downloads).
 class Waitable {
-  public:
+public:
     virtual ~Waitable() = default;
     virtual bool KeepWaiting() = 0;
 };
@@ -73,7 +73,7 @@ inline constexpr bool isWaitablePointer<std::shared_ptr<T>> = std::is_base_of_v<
 struct TaskPromise;
 
 class [[nodiscard]] Task {
-  public:
+public:
     using promise_type = TaskPromise;
     using Handle = std::coroutine_handle<TaskPromise>;
 
@@ -98,7 +98,7 @@ class [[nodiscard]] Task {
     struct Awaiter;
     Awaiter operator co_await() &&;
 
-  private:
+private:
     void reset() {
         if (handle)
             handle.destroy();
@@ -109,7 +109,7 @@ class [[nodiscard]] Task {
 
 // A reference to a started task; empty once the task is gone. Awaiting it waits until it ends.
 class TaskRef {
-  public:
+public:
     TaskRef() = default;
     explicit TaskRef(std::weak_ptr<TaskState> s) : state(std::move(s)) {}
 
@@ -125,7 +125,7 @@ class TaskRef {
     struct Awaiter;
     Awaiter operator co_await() const;
 
-  private:
+private:
     friend class TaskScheduler;
     std::weak_ptr<TaskState> state;
 };
@@ -139,7 +139,8 @@ struct TaskState : std::enable_shared_from_this<TaskState> {
     WaitKind wait = WaitKind::None;
     bool resumeWhen = true;
     std::int64_t suspendFrame = 0;
-    double deadline = 0;
+    double waitStart = 0;  // the clock reading when a Seconds wait began, and its length
+    double waitSeconds = 0;
     std::function<bool()> predicate;
     Waitable* operation = nullptr;
     std::shared_ptr<TaskState> awaited;
@@ -197,7 +198,7 @@ struct TaskRef::Awaiter {
 
 // Owns every running task of an engine and resumes them once per frame.
 class TaskScheduler {
-  public:
+public:
     explicit TaskScheduler(Engine& engine) : engine(engine) {}
     ~TaskScheduler();
 
@@ -211,7 +212,7 @@ class TaskScheduler {
     void Step();
     std::size_t Count() const { return tasks.size(); }
 
-  private:
+private:
     friend struct Task::Awaiter;
     friend struct TaskRef::Awaiter;
     friend struct TaskPromise;

@@ -72,9 +72,8 @@ StoryScene StoryScene::Build(engine::Engine& engine, const std::string& contentF
         image->color = engine::Color::Clear();
     built.tapArea->onClick.Add([system] { system->ScreenClick(); });
 
-    built.boxes = StoryScreenBoxes::Build(engine, built.canvas);
-
-    // Screen effects sit over the boxes' stage but under the widgets.
+    // The screen overlays darken and tint the stage and its characters; the dialogue boxes lie over them,
+    // so that the dimmed box is its text over a darkened screen.
     built.effects = engine.CreateObject("CameraEffectManager")->AddComponent<CameraEffectManager>();
     engine::Image* black = engine::CreateImage(engine, "BlackOverlay", built.canvas, {0, 0, 1920, 1080});
     black->color = engine::Color::Clear();
@@ -89,6 +88,9 @@ StoryScene StoryScene::Build(engine::Engine& engine, const std::string& contentF
     pinkTint->color = {1, 0.55f, 0.75f, 0.35f};
     pinkTint->raycastTarget = false;
     built.effects->PinkParticle = pinkGroup;
+
+    built.boxes = StoryScreenBoxes::Build(engine, built.canvas);
+
     engine::GameObject* intro = engine.CreateObject("CharacterIntro");
     intro->SetActive(false);
     built.effects->CharacterIntroObject = intro;
