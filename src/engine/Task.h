@@ -65,6 +65,11 @@ inline WaitOn Operation(Waitable& op) {
 
 enum class TaskStatus : std::uint8_t { Created, Running, Waiting, Done, Stopped };
 
+template <class T>
+inline constexpr bool isWaitablePointer = false;
+template <class T>
+inline constexpr bool isWaitablePointer<std::shared_ptr<T>> = std::is_base_of_v<Waitable, T>;
+
 struct TaskPromise;
 
 class [[nodiscard]] Task {
@@ -168,9 +173,10 @@ struct TaskPromise {
     requires std::is_base_of_v<Waitable, T> WaitAwaiter await_transform(const std::shared_ptr<T>& op) {
         return await_transform(WaitOn{op.get()});
     }
+    // Not for waitables, nor for shared pointers to them, which would otherwise bind here as a better match.
     template <class T>
-    requires(!std::is_base_of_v<Waitable, std::remove_cvref_t<T>>) decltype(auto)
-        await_transform(T&& awaitable) {
+    requires(!std::is_base_of_v<Waitable, std::remove_cvref_t<T>> &&
+             !isWaitablePointer<std::remove_cvref_t<T>>) decltype(auto) await_transform(T&& awaitable) {
         return std::forward<T>(awaitable);
     }
 };
