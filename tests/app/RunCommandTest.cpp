@@ -44,6 +44,9 @@ TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
     EXPECT_EQ(
         out,
         "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
+        "SceneLoader is needed in the scene, so '(singleton) SceneLoader' was created to survive scene "
+        "changes.\"}\n"
+        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
         "SoundManager is needed in the scene, so '(singleton) SoundManager' was created to survive scene "
         "changes.\"}\n"
         "{\"t\": 0.000, \"event\": \"ScriptLoaded\"}\n"
@@ -176,10 +179,13 @@ TEST(RunCommand, BadArgumentsAndBadScriptsExitWithTwo) {
 TEST(RunCommand, TraceTextShowsEachCharacterAsItAppears) {
     RunResult plain = run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1"});
     EXPECT_EQ(plain.out.find("\"event\": \"Label\""), std::string::npos);
-    RunResult traced = run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1", "--trace-text"});
+    RunResult traced =
+        run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1", "--trace-text"});
     // Typed at 40 characters per second: "T" first, then one more character every frame or two.
-    auto first = traced.out.find("{\"t\": 0.050, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"T\"}");
-    auto second = traced.out.find("{\"t\": 0.067, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"Th\"}");
+    auto first = traced.out.find(
+        "{\"t\": 0.050, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"T\"}");
+    auto second = traced.out.find(
+        "{\"t\": 0.067, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"Th\"}");
     auto full = traced.out.find("\"object\": \"Narration\", \"visible\": \"The pier was empty.\"}");
     EXPECT_NE(first, std::string::npos) << traced.out;
     EXPECT_LT(first, second);
