@@ -97,19 +97,11 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
         });
     }
     if (CameraEffectManager* effects = scene.effects) {
-        effects->CameraMoved.Add([this](const engine::Vec3& at, float size, float duration) {
-            auto line = this->out.Event("Camera");
-            addPosition(line, at)
-                .Add("size", static_cast<double>(size))
-                .Add("duration", static_cast<double>(duration));
-        });
-        effects->CameraReset.Add([this, effects](float duration) {
-            auto line = this->out.Event("Camera");
-            float size = this->scene.camera ? this->scene.camera->orthographicSize : 0;
-            addPosition(line, effects->CameraOffset)
-                .Add("size", static_cast<double>(size))
-                .Add("duration", static_cast<double>(duration));
-        });
+        // A camera command is reported where the camera actually is once it has come to rest, so that
+        // anything else driving it (an animation, a newer command) shows in the numbers.
+        effects->CameraMoved.Add(
+            [this](const engine::Vec3&, float, float duration) { pendingCameraDuration = duration; });
+        effects->CameraReset.Add([this](float duration) { pendingCameraDuration = duration; });
         effects->CameraAnimationChanged.Add(
             [this](const std::string& clip) { this->out.Event("CameraAnimation").Add("clip", clip); });
         effects->DimChanged.Add([this](float amount, const engine::Color& color, float duration) {
@@ -200,10 +192,25 @@ bool StoryTranscript::storyLoaded() const {
 void StoryTranscript::AfterFrame() {
     if (!storyLoaded())
         return;
+    reportCamera();
     if (traceText)
         traceLabels();
     if (traceStage)
         traceFigures();
+}
+
+void StoryTranscript::reportCamera() {
+    engine::Camera* camera = scene.camera;
+    if (!pendingCameraDuration || !camera)
+        return;
+    engine::TweenRunner& tweens = engine::Tweens();
+    if (tweens.IsTweening(camera) || tweens.IsTweening(camera->gameObject()))
+        return;
+    auto line = out.Event("Camera");
+    addPosition(line, camera->gameObject()->WorldPosition())
+        .Add("size", static_cast<double>(camera->orthographicSize))
+        .Add("duration", static_cast<double>(*pendingCameraDuration));
+    pendingCameraDuration.reset();
 }
 
 void StoryTranscript::traceFigures() {

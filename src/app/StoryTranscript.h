@@ -4,6 +4,7 @@
 // characters a label shows. Each subsystem's events are subscribed here, in one place, so the runner and
 // the tests read one stream.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ private:
     void watchOverlay();
     void traceLabels();
     void traceFigures();
+    void reportCamera();
     bool storyLoaded() const;
 
     Transcript& out;
@@ -41,6 +43,8 @@ private:
     bool traceStage;
     engine::Vec3 lastCameraPosition;
     float lastCameraSize = 0;
+    // The duration of the last camera command, until the camera has come to rest after it.
+    std::optional<float> pendingCameraDuration;
     engine::Scene* story = nullptr;
     // The loading layers last written: icon, picture, bar.
     int lastLayers = 0;

@@ -12,11 +12,9 @@
 #include <system_error>
 #include <utility>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/UserFolders.h"
 
 namespace engine {
 
@@ -443,15 +441,6 @@ std::string SafeProfileFileName(const std::string& profile) {
     return name + suffix;
 }
 
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
-        return entry->pw_dir;
-    return ".";
-}
-
 }  // namespace
 
 std::string ProfileStorePath(const std::string& directory, const std::string& profile) {
@@ -462,11 +451,7 @@ std::string DefaultProfileStorePath(const std::string& profile) {
     std::string configured = Settings::Current().GetString("PROFILE_STORE_DIR", "");
     if (!configured.empty())
         return ProfileStorePath(configured, profile);
-    // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base =
-        dataHome && dataHome[0] == '/' ? std::string(dataHome) : HomeDirectory() + "/.local/share";
-    return ProfileStorePath(base + "/velorath", profile);
+    return ProfileStorePath(UserDataFolder() + "/velorath", profile);
 }
 
 // ---- PlayerPrefs ----

@@ -104,12 +104,8 @@ void StoryScene::buildStory(engine::Engine& engine) {
         image->color = engine::Color::Clear();
     tapArea->onClick.Add([system] { system->ScreenClick(); });
 
-    boxes = StoryScreenBoxes::Build(engine, canvas);
-}
-
-void StoryScene::buildWidgets(engine::Engine& engine, const std::string& contentFolder) {
-    DialogueSystem* system = dialogueSystem;
-    // Screen effects sit over the boxes' stage but under the widgets.
+    // The screen overlays darken and tint the stage and its characters; the dialogue boxes lie over them,
+    // so that the dimmed box is its text over a darkened screen.
     effects = engine.CreateObject("CameraEffectManager")->AddComponent<CameraEffectManager>();
     engine::Image* black = engine::CreateImage(engine, "BlackOverlay", canvas, {0, 0, 1920, 1080});
     black->color = engine::Color::Clear();
@@ -124,6 +120,12 @@ void StoryScene::buildWidgets(engine::Engine& engine, const std::string& content
     pinkTint->color = {1, 0.55f, 0.75f, 0.35f};
     pinkTint->raycastTarget = false;
     effects->PinkParticle = pinkGroup;
+
+    boxes = StoryScreenBoxes::Build(engine, canvas);
+}
+
+void StoryScene::buildWidgets(engine::Engine& engine, const std::string& contentFolder) {
+    DialogueSystem* system = dialogueSystem;
     engine::GameObject* intro = engine.CreateObject("CharacterIntro");
     intro->SetActive(false);
     effects->CharacterIntroObject = intro;

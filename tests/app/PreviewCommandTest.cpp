@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -64,6 +65,40 @@ TEST(PreviewCommand, ScreenshotIsTheWindowSizeShowsTheSceneAndIsTheSameEveryRun)
     // A fixed frame time makes the frame at a game time the same, pixel for pixel.
     ASSERT_EQ(runPreview(args + second.string()), 0);
     EXPECT_EQ(readFile(first), readFile(second));
+}
+
+// The dimmed box is text over a darkened screen: the scene's dim lies under the box, not over its text.
+TEST(PreviewCommand, DimmedLineKeepsItsTextColourOverADimmedScene) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("preview_dim_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "dim.json")
+        << R"({"id": "dim", "commandBlocks": [{"ID": 1, "commands": [)"
+           R"({"type": "DimSceneCommand", "amount": 0.7, "duration": 0, "delay": -1},)"
+           R"({"type": "DimmedDialogueBoxCommand", "message": "<dummy>HHHH MMMM</>"}, {"type": "LineEndCommand"}]}]})";
+    const std::filesystem::path shotPath = dir / "dim.png";
+    ASSERT_EQ(
+        runPreview((dir / "dim.json").string() + " --size 1280x720 --at 2 --screenshot " + shotPath.string()),
+        0);
+    SDL_Surface* shot = IMG_Load(shotPath.string().c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_NE(rgba, nullptr);
+    // The box's text rectangle, in window pixels (the canvas is 1920 x 1080 scaled by 2/3).
+    int white = 0;
+    std::uint32_t brightest = 0;
+    for (int y = 160; y < 560; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgba->pixels) +
+                                                           y * rgba->pitch);
+        for (int x = 173; x < 1107; ++x) {
+            white += (row[x] & 0xffffff) == 0xffffff ? 1 : 0;
+            brightest = std::max(brightest, row[x] & 0xff);
+        }
+    }
+    EXPECT_GT(white, 50) << "the brightest blue in the text is " << brightest;
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(PreviewCommand, BadArgumentsExitWithTwoBeforeAnyWindowOpens) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,7 +39,123 @@ std::pair<int, std::string> runBinary(const std::string& arguments) {
     return {WEXITSTATUS(status), output};
 }
 
+// A folder of scripts written by the test, removed again when it ends.
+struct ScriptFolder {
+    std::filesystem::path path =
+        std::filesystem::path(testing::TempDir()) / ("run_scripts_" + std::to_string(getpid()));
+    explicit ScriptFolder(const std::vector<std::pair<std::string, std::string>>& files) {
+        std::filesystem::create_directories(path);
+        for (auto& [name, text] : files)
+            std::ofstream(path / name) << text;
+    }
+    ~ScriptFolder() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
 }  // namespace
+
+TEST(RunCommand, RowLoopsWithoutAPauseStopWithAnErrorAlsoWhenSkipping) {
+    const std::string self = R"({"type": "LineEndCommand", "delay": 0, "auto": true, "nextDesID": 2})";
+    ScriptFolder folder({
+        {"self.json", R"({"id": "self", "commandBlocks": [)"
+                      R"({"ID": 1, "commands": [{"type": "LineEndCommand"}]},)"
+                      R"({"ID": 2, "commands": [)" +
+                          self +
+                          R"(]},)"
+                          R"({"ID": 3, "commands": [{"type": "LineEndCommand"}]}]})"},
+        {"ping.json", R"({"id": "ping", "commandBlocks": [{"ID": 1, "commands": [)"
+                      R"({"type": "PlayDialogueCommand", "script": "pong"}]}]})"},
+        {"pong.json", R"({"id": "pong", "commandBlocks": [{"ID": 5, "commands": [)"
+                      R"({"type": "PlayDialogueCommand", "script": "ping"}]}]})"},
+    });
+    struct Case {
+        std::string arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {folder / "self.json" + " --taps 2", "in script \\\"self\\\": 2 -> 2;"},
+        {folder / "self.json" + " --skip-to 2", "in script \\\"self\\\": 2 -> 2;"},
+        {folder / "ping.json", "in scripts \\\"ping\\\", \\\"pong\\\": ping:1 -> pong:5 -> ping:1;"},
+        {folder / "ping.json" + " --skip-to 5", "pong:5 -> ping:1 -> pong:5;"},
+    };
+    for (const Case& c : cases) {
+        auto [status, out] = runBinary(c.arguments + " --max-seconds 3");
+        EXPECT_EQ(status, 0) << c.arguments;
+        EXPECT_NE(out.find(c.error), std::string::npos) << c.arguments << "\n" << out;
+        EXPECT_TRUE(out.ends_with("\"reason\": \"time\"}\n")) << out;
+    }
+}
+
+// A line end, a box and a text pause of the same delay, at the delays that used to fire a frame late.
+TEST(RunCommand, DelaysOfAWholeNumberOfFramesEndOnThatFrame) {
+    for (double dt : {1.0 / 60.0, 1.0 / 30.0}) {
+        for (const char* delay : {"0.1", "0.2", "0.3", "0.4", "0.6", "1.1"}) {
+            const std::string d = delay;
+            ScriptFolder folder({{"d.json", R"({"id": "d", "commandBlocks": [{"ID": 1, "commands": [)"
+                                            R"({"type": "AsideDialogueBoxCommand", "delay": )" +
+                                                d + R"(, "message": "<dummy>a</><delay=)" + d +
+                                                R"(/><dummy>b</>"},)"
+                                                R"({"type": "LineEndCommand", "delay": )" +
+                                                d + R"(}]}, {"ID": 2, "commands": []}]})"}});
+            std::array<char, 32> dtText{};
+            *std::to_chars(dtText.data(), dtText.data() + dtText.size() - 1, dt).ptr = 0;
+            RunResult r =
+                run({folder / "d.json", "--dt", dtText.data(), "--max-seconds", "3", "--trace-text"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const long frames = std::lround(std::stod(d) / dt);
+            auto at = [&](long frame) {
+                std::array<char, 32> text{};
+                std::snprintf(text.data(), text.size(), "{\"t\": %.3f, ", static_cast<double>(frame) * dt);
+                return std::string(text.data());
+            };
+            SCOPED_TRACE("dt " + std::string(dtText.data()) + " delay " + d);
+            EXPECT_NE(r.out.find(at(frames) + "\"event\": \"ShowText\""), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find(at(frames) + "\"event\": \"RowDone\", \"row\": 1}"), std::string::npos);
+            // The pause starts on the frame after the box shows "a", once that segment has had its frame.
+            EXPECT_NE(r.out.find(at(2 * frames + 1) +
+                                 R"("event": "Label", "object": "Narration", "visible": "ab"})"),
+                      std::string::npos);
+        }
+    }
+}
+
+// Camera lines show where the camera came to rest: after a clip has played, commands move it again.
+TEST(RunCommand, CameraCommandsAfterAnAnimationReportWhereTheCameraIs) {
+    ScriptFolder folder({
+        {"pan.anim.json", R"({"tracks": {"position": {"keys": [{"time": 0, "value": [0, 0, -10]},)"
+                          R"({"time": 1, "value": [2, 1, -10]}]}}})"},
+        {"cam.json",
+         R"({"id": "cam", "commandBlocks": [)"
+         R"({"ID": 1, "commands": [{"type": "CameraAnimationCommand", "CameraAnimationClip": "pan"},)"
+         R"({"type": "LineEndCommand"}]},)"
+         R"({"ID": 2, "commands": [{"type": "CameraMovementCommand", "position": [3, -1, 0]},)"
+         R"({"type": "LineEndCommand"}]},)"
+         R"({"ID": 3, "commands": [{"type": "CameraMovementCommand", "position": [-2, 0, 0],)"
+         R"("zoom": 0.5, "duration": 0.5, "delay": 0.25}, {"type": "CameraResetCommand", "delay": 1.5},)"
+         R"({"type": "LineEndCommand"}]}]})"},
+    });
+    RunResult r = run({folder / "cam.json", "--taps", "2,4", "--max-seconds", "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> cameraLines;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"event\": \"Camera\"") != std::string::npos)
+            cameraLines.push_back(line);
+    // The breathing sway adds at most one frame of its swing (0.002) to a placement made at a tap.
+    ASSERT_EQ(cameraLines.size(), 3u) << r.out;
+    EXPECT_TRUE(cameraLines[0].starts_with(R"({"t": 2.000, "event": "Camera", "x": 3.000, "y": -0.99)") ||
+                cameraLines[0].starts_with(R"({"t": 2.000, "event": "Camera", "x": 3.000, "y": -1.00)"))
+        << cameraLines[0];
+    EXPECT_TRUE(cameraLines[0].ends_with(R"("z": -10.000, "size": 5.400, "duration": 0.000})"))
+        << cameraLines[0];
+    EXPECT_EQ(cameraLines[1],
+              R"({"t": 4.733, "event": "Camera", "x": -2.000, "y": 0.000, "z": -10.000, "size": 2.700, )"
+              R"("duration": 0.500})");
+    EXPECT_TRUE(cameraLines[2].starts_with(R"({"t": 5.500, "event": "Camera", "x": 0.000, "y": 0.00)"))
+        << cameraLines[2];
+    EXPECT_TRUE(cameraLines[2].ends_with(R"("z": -10.000, "size": 2.700, "duration": 0.000})"))
+        << cameraLines[2];
+}
 
 TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
     auto [status, out] = runBinary(kScripts + "three_rows.json --tap-every 2");
@@ -104,10 +223,10 @@ TEST(RunCommand, StageSampleTranscriptShowsBoxesCharactersCameraAndSound) {
               "{\"t\": 4.000, \"event\": \"HideText\", \"box\": \"ChatDialogueBox\"}\n"
               "{\"t\": 4.000, \"event\": \"ShowText\", \"box\": \"IMDialogueBox\", \"contents\": [\"where "
               "are you?\",true,\"#FFE0F0FF\",\"icon_ana\"]}\n"
-              "{\"t\": 4.000, \"event\": \"Camera\", \"x\": 1.000, \"y\": 0.500, \"z\": -10.000, \"size\": "
-              "2.700, \"duration\": 1.000}\n"
               "{\"t\": 4.500, \"event\": \"ShowText\", \"box\": \"IMDialogueBox\", \"contents\": [\"right "
               "behind you\",false,\"#E0F0FFFF\",null]}\n"
+              "{\"t\": 4.983, \"event\": \"Camera\", \"x\": 1.000, \"y\": 0.500, \"z\": -10.000, \"size\": "
+              "2.700, \"duration\": 1.000}\n"
               "{\"t\": 5.500, \"event\": \"RowDone\", \"row\": 3}\n"
               "{\"t\": 6.000, \"event\": \"RowPlaying\", \"row\": 4}\n"
               "{\"t\": 6.000, \"event\": \"HideText\", \"box\": \"IMDialogueBox\"}\n"

@@ -3,6 +3,7 @@
 #include "engine/stage/AnimationClip.h"
 #include "game/stage/AssetNameField.h"
 #include "game/stage/CameraEffectManager.h"
+#include "game/story/ScriptLint.h"
 
 void CameraAnimationCommand::DelayableExecute(engine::Component&) {
     CameraEffectManager* camera = CameraEffectManager::Instance();
@@ -22,3 +23,7 @@ void CameraAnimationCommand::Skip(engine::Component& host) {
 
 REGISTER_COMMAND(CameraAnimationCommand, Field("delay", &CameraAnimationCommand::delay),
                  AssetNameField("CameraAnimationClip", &CameraAnimationCommand::CameraAnimationClip));
+
+REGISTER_LINT(CameraAnimationCommand, [](const CameraAnimationCommand& command, LintContext& lint) {
+    lint.RequireAsset(AssetKind::Clip, command.CameraAnimationClip);
+});

@@ -2,6 +2,7 @@
 
 #include "game/stage/AudioClipField.h"
 #include "game/stage/SoundManager.h"
+#include "game/story/ScriptLint.h"
 
 void ChangeBGMCommand::DelayableExecute(engine::Component&) {
     if (SoundManager* sound = SoundManager::Instance())
@@ -15,3 +16,7 @@ void ChangeBGMCommand::Skip(engine::Component&) {
 
 REGISTER_COMMAND(ChangeBGMCommand, Field("delay", &ChangeBGMCommand::delay),
                  Field("BGMClip", &ChangeBGMCommand::BGMClip));
+
+REGISTER_LINT(ChangeBGMCommand, [](const ChangeBGMCommand& command, LintContext& lint) {
+    lint.RequireAsset(AssetKind::Sound, command.BGMClip ? command.BGMClip->name : "");
+});

@@ -2,6 +2,7 @@
 
 #include "game/stage/AssetNameField.h"
 #include "game/stage/VNBackgroundManager.h"
+#include "game/story/ScriptLint.h"
 
 void ChangeBackgroundImageCommand::DelayableExecute(engine::Component&) {
     if (VNBackgroundManager* backgrounds = VNBackgroundManager::Instance())
@@ -14,3 +15,8 @@ void ChangeBackgroundImageCommand::Skip(engine::Component& host) {
 
 REGISTER_COMMAND(ChangeBackgroundImageCommand, Field("delay", &ChangeBackgroundImageCommand::delay),
                  AssetNameField("image", &ChangeBackgroundImageCommand::image));
+
+REGISTER_LINT(ChangeBackgroundImageCommand,
+              [](const ChangeBackgroundImageCommand& command, LintContext& lint) {
+                  lint.RequireAsset(AssetKind::Picture, command.image);
+              });

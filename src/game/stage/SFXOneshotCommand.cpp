@@ -2,6 +2,7 @@
 
 #include "game/stage/AudioClipField.h"
 #include "game/stage/SoundManager.h"
+#include "game/story/ScriptLint.h"
 
 void SFXOneshotCommand::DelayableExecute(engine::Component&) {
     if (SoundManager* sound = SoundManager::Instance())
@@ -10,3 +11,7 @@ void SFXOneshotCommand::DelayableExecute(engine::Component&) {
 
 REGISTER_COMMAND(SFXOneshotCommand, Field("delay", &SFXOneshotCommand::delay),
                  Field("sfxClip", &SFXOneshotCommand::sfxClip));
+
+REGISTER_LINT(SFXOneshotCommand, [](const SFXOneshotCommand& command, LintContext& lint) {
+    lint.RequireAsset(AssetKind::Sound, command.sfxClip ? command.sfxClip->name : "");
+});

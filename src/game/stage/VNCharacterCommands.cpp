@@ -5,6 +5,7 @@
 
 #include "game/stage/VNCharacterManager.h"
 #include "game/story/CommandRegistry.h"
+#include "game/story/ScriptLint.h"
 
 namespace {
 
@@ -125,3 +126,11 @@ REGISTER_COMMAND(VNCharacterEmotionCommand, Field("delay", &VNCharacterEmotionCo
 REGISTER_COMMAND(VNCharacterSkinCommand, Field("delay", &VNCharacterSkinCommand::delay),
                  Field("character", &VNCharacterSkinCommand::character),
                  Field("skinID", &VNCharacterSkinCommand::skinID));
+
+REGISTER_LINT(VNCharacterSetPositionCommand,
+              [](const VNCharacterSetPositionCommand& command, LintContext& lint) {
+                  lint.RequireAsset(AssetKind::Figure, command.character.name);
+              });
+REGISTER_LINT(VNCharacterSkinCommand, [](const VNCharacterSkinCommand& command, LintContext& lint) {
+    lint.RequireAsset(AssetKind::Figure, command.character.name);
+});

@@ -3,6 +3,7 @@
 #include "game/account/PlayerAccount.h"
 #include "game/story/CommandRegistry.h"
 #include "game/story/DialogueSystem.h"
+#include "game/story/ScriptLint.h"
 
 int LineEndCommand::getJumpDesID() const {
     int result = nextDesID;
@@ -46,3 +47,10 @@ REGISTER_COMMAND(LineEndCommand, Field("delay", &LineEndCommand::delay),
                  Field("conditionalKey", &LineEndCommand::conditionalKey),
                  Field("jumpMaps", &LineEndCommand::jumpMaps),
                  Field("nextDesID", &LineEndCommand::nextDesID));
+
+REGISTER_LINT(LineEndCommand, [](const LineEndCommand& end, LintContext& lint) {
+    lint.EndsRow();
+    lint.CheckJumpTarget(end.nextDesID, "nextDesID");
+    for (std::size_t i = 0; i < end.jumpMaps.size(); ++i)
+        lint.CheckJumpTarget(end.jumpMaps[i].DesID, "jumpMaps[" + std::to_string(i) + "].DesID");
+});

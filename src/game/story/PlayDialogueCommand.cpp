@@ -1,6 +1,7 @@
 #include "game/story/PlayDialogueCommand.h"
 
 #include "game/story/DialogueSystem.h"
+#include "game/story/ScriptLint.h"
 
 void PlayDialogueCommand::Execute(engine::Component&) {
     if (auto* system = DialogueSystem::Instance())
@@ -8,3 +9,5 @@ void PlayDialogueCommand::Execute(engine::Component&) {
 }
 
 REGISTER_COMMAND(PlayDialogueCommand, Field("script", &PlayDialogueCommand::script));
+
+REGISTER_LINT(PlayDialogueCommand, [](const PlayDialogueCommand&, LintContext& lint) { lint.EndsRow(); });

@@ -3,6 +3,7 @@
 #include "engine/AssetFolders.h"
 #include "game/stage/VNCharacterManager.h"
 #include "game/story/CommandRegistry.h"
+#include "game/story/ScriptLint.h"
 #include "game/text/AsideDialogueBox.h"
 #include "game/text/ChatDialogueBox.h"
 #include "game/text/DialogueBoxManager.h"
@@ -118,3 +119,7 @@ REGISTER_COMMAND(IMDialogueBoxCommand, Field("left", &IMDialogueBoxCommand::left
                  Field("bgColor", &IMDialogueBoxCommand::bgColor),
                  Field("delay", &IMDialogueBoxCommand::delay));
 REGISTER_COMMAND(HideDialogueCommand, Field("delay", &HideDialogueCommand::delay));
+
+REGISTER_LINT(IMDialogueBoxCommand, [](const IMDialogueBoxCommand& command, LintContext& lint) {
+    lint.RequireAsset(AssetKind::Picture, command.icon ? command.icon->name : "");
+});
