@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "devserver/Secrets.h"
+
 namespace devserver::testing {
 
 namespace fs = std::filesystem;
@@ -42,6 +44,15 @@ std::string FormEncode(const Fields& fields) {
         }
     }
     return out;
+}
+
+bool IsVersion4Uuid(std::string_view text) {
+    return IsUserId(text) && text[14] == '4' &&
+           std::string_view("89ab").find(text[19]) != std::string_view::npos;
+}
+
+bool IsHexToken(std::string_view text) {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 ServerHarness::ServerHarness(const std::function<void(ServerOptions&)>& configure) {
