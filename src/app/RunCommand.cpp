@@ -24,7 +24,8 @@ struct RunOptions {
 const char* kUsage =
     "usage: velorath run SCRIPT.json [--dt S] [--tap-every S] [--taps T1,T2,...] [--auto] [--skip-to ROWID]\n"
     "                    [--user ID] [--key NAME=VALUE]... [--max-seconds S] [--stop-after-end S]\n"
-    "                    [--trace-text] [--trace-stage]\n";
+    "                    [--trace-text] [--trace-stage]\n"
+    "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n";
 
 // Returns an error text, or nothing when the arguments are good.
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOptions& o) {
@@ -69,6 +70,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
 
+    StoryLaunch launch;
+    if (!launch.FetchChapter(options.story, err))
+        return 2;
+
     engine::Harness harness(options.dt);
     engine::Engine& engine = harness.engine();
     Transcript transcript(out, [&engine] { return engine.time(); });
@@ -89,7 +94,6 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
     } guard{sink};
 
-    StoryLaunch launch;
     const bool loaded = launch.LoadScript(options.story);
     loading = false;
     if (!loaded)
