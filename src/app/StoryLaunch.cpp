@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/AssetFolders.h"
+#include "engine/Engine.h"
 #include "engine/Harness.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -19,6 +20,8 @@
 #include "game/content/Operation_LoadAssetBundle.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptLoader.h"
+#include "scenes/GameScenes.h"
+#include "scenes/PersistentOverlay.h"
 
 bool ParseSeconds(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
@@ -42,6 +45,8 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
         v = args[++i];
         return true;
     };
+    if (ParseAnswerOption(args, i, o.answers, error))
+        return true;
     if (a == "--auto") {
         o.autoMode = true;
     } else if (a == "--tap-every") {
@@ -291,6 +296,18 @@ void StoryLaunch::ApplyPlayer(const StoryOptions& options) {
         account->ApplyAccountReply(nlohmann::json{{"user_id", options.user}});
     for (auto& [name, value] : options.keys)
         account->MergeKeyValue(name, value);
+}
+
+void StoryLaunch::PrepareGame(engine::Engine& engine) const {
+    GameScenes::Register(engine.Scenes(), folder);
+    PersistentOverlay::Build(engine);
+}
+
+void TapStory(const engine::Handle<DialogueSystem>& system) {
+    if (PersistentOverlay::CatchesTaps())
+        return;
+    if (DialogueSystem* s = system.Get())
+        s->ScreenClick();
 }
 
 void StoryLaunch::BeginPlayback(DialogueSystem& system, const StoryOptions& options) const {

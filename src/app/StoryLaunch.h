@@ -1,9 +1,10 @@
 #pragma once
 // What `velorath run` and `velorath preview` share: the options that choose how a script is played
-// (the script or a packed chapter, --auto, --skip-to, --user, --key, --tap-every, --taps), loading the
-// script from its folder or the chapter through the content manager, where its assets are looked for,
-// signing in the player they name, starting playback in the story scene, and the schedule of scripted
-// taps. Each command keeps its own options and its own frame loop.
+// (the script or a packed chapter, --auto, --skip-to, --user, --key, --tap-every, --taps and the
+// scripted answers), loading the script from its folder or the chapter through the content manager,
+// where its assets are looked for, signing in the player they name, setting up the game's scenes and
+// overlay, starting playback in the story scene, and the scripted taps. Each command keeps its own
+// options and its own frame loop.
 
 #include <cstdint>
 #include <iosfwd>
@@ -13,6 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/ScriptedAnswers.h"
+#include "engine/Handle.h"
+
+namespace engine {
+class Engine;
+}
 class DialogueScript;
 class DialogueSystem;
 class ScriptLibrary;
@@ -34,6 +41,7 @@ struct StoryOptions {
     std::vector<std::pair<std::string, std::string>> keys;
     double tapEvery = 0;
     std::vector<double> taps;  // sorted once parsing is finished
+    AnswerOptions answers;
 };
 
 // Number parsing for the commands' own options too: the whole text must be the number.
@@ -69,6 +77,9 @@ public:
 
     // Signs in the player the options name and gives them their story keys, before the scene is built.
     static void ApplyPlayer(const StoryOptions& options);
+    // Registers the game's scenes, with their assets in the script's folder, and builds the popups,
+    // the notification bar and the loading overlay.
+    void PrepareGame(engine::Engine& engine) const;
     // Gives the loaded script to the system and starts it as the options say: auto mode, a skip to a
     // row, or the first row.
     void BeginPlayback(DialogueSystem& system, const StoryOptions& options) const;
@@ -79,6 +90,9 @@ private:
     std::string folder;
     std::vector<std::shared_ptr<engine::ContentArchive>> archives;
 };
+
+// A tap on the story, as a press on its tap area: swallowed while a popup or the loading overlay is up.
+void TapStory(const engine::Handle<DialogueSystem>& system);
 
 // The taps of --taps and --tap-every, handed out by the frame in which they fall.
 class TapSchedule {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -107,6 +108,43 @@ TEST(DemoChapter, PreviewShowsTheHarbourAtDuskThenTheRooftopAtNight) {
         // The line being read shows as text across the dialogue box.
         EXPECT_GT(shot.Detail(60, 400, 800, 80), 400);
     }
+    std::filesystem::remove_all(dir);
+}
+
+// The intro effect's look comes with the demo content: a light behind the stage and sparkles over it.
+TEST(DemoChapter, IntroEffectLightsUpTheStage) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("demo_intro_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directory_symlink(std::string(VELORATH_SOURCE_DIR) + "/content/demo/fx",
+                                              dir / "fx");
+    auto shoot = [&](bool intro, Shot& shot) {
+        const std::string name = intro ? "on" : "off";
+        std::ofstream(dir / (name + ".json"))
+            << R"({"id": "intro", "commandBlocks": [{"ID": 1, "commands": [)"
+               R"({"type": "ParticleEffectCommand", "effectType": "cgIntro", "enable": )"
+            << (intro ? "true" : "false") << R"(}, {"type": "LineEndCommand"}]}]})";
+        const std::string command =
+            "env SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
+            std::string(VELORATH_BINARY) + " preview " + (dir / (name + ".json")).string() +
+            " --size 960x540 --at 1.5 --screenshot " + (dir / (name + ".png")).string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        SDL_Surface* loaded = IMG_Load((dir / (name + ".png")).string().c_str());
+        ASSERT_NE(loaded, nullptr);
+        shot.rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+    };
+    Shot off, on;
+    shoot(false, off);
+    shoot(true, on);
+    ASSERT_TRUE(off.rgba && on.rgba);
+    // Without a background the stage is black; the light brightens its middle, warm rather than blue.
+    const SDL_Color dark = off.At(480, 200), lit = on.At(480, 200);
+    EXPECT_LT(dark.r + dark.g + dark.b, 30);
+    EXPECT_GT(lit.r, 60) << int(lit.r) << "," << int(lit.g) << "," << int(lit.b);
+    EXPECT_GE(lit.r, lit.b);
+    // Sparkles: small bright specks over the lower stage, where the light is faint.
+    EXPECT_GT(on.Detail(200, 330, 560, 150), off.Detail(200, 330, 560, 150) + 20);
     std::filesystem::remove_all(dir);
 }
 
