@@ -1,5 +1,6 @@
 #include "app/PreviewCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, Previ
     }
     if (o.at && o.screenshot.empty())
         return "--at needs --screenshot";
+    if (o.at)
+        if (auto problem = CheckGameSeconds("--at", *o.at))
+            return problem;
     return FinishStoryOptions(o.story);
 }
 
@@ -89,6 +93,12 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 2;
     }
     const bool screenshotMode = !options.screenshot.empty();
+    const int targetFrameRate = engine::Settings::Current().GetInt("TARGET_FRAME_RATE", 60);
+    const double frameSeconds = screenshotMode ? kScreenshotFrameSeconds : 1.0 / std::max(targetFrameRate, 1);
+    if (auto problem = CheckTapEvery(options.story, frameSeconds)) {
+        err << "velorath preview: " << *problem << "\n" << kUsage;
+        return 2;
+    }
 
     // Declared in the order that lets each outlive its users: the engine goes first, while the audio
     // backend it talks to, the store it reads and the window it is drawn in still exist.
@@ -107,6 +117,10 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
     StoryLaunch launch;
     if (!launch.LoadScript(options.story))
         return 2;
+    if (auto problem = launch.CheckSkipTarget(options.story)) {
+        err << "velorath preview: " << *problem << "\n";
+        return 2;
+    }
 
     std::string error;
     window = desktop::DesktopWindow::Open({"Velorath", options.width, options.height}, error);
@@ -177,7 +191,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
 
     desktop::FrameLoopOptions loop;
-    loop.targetFrameRate = engine::Settings::Current().GetInt("TARGET_FRAME_RATE", 60);
+    loop.targetFrameRate = targetFrameRate;
     loop.showFrameTime = options.showFps;
     loop.beforeFrame = queueTaps;
     desktop::KeyHandlers keys;

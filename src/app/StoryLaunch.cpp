@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -102,6 +103,36 @@ std::optional<std::string> FinishStoryOptions(StoryOptions& options) {
 
 namespace {
 
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckFrameSeconds(const char* option, double seconds) {
+    if (seconds < kMinFrameSeconds || seconds > kMaxFrameSeconds)
+        return std::string(option) + " must be from " + secondsText(kMinFrameSeconds) + " to " +
+               secondsText(kMaxFrameSeconds) + " second";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckGameSeconds(const char* option, double seconds) {
+    if (seconds > kMaxGameSeconds)
+        return std::string(option) + " must be at most " + secondsText(kMaxGameSeconds) +
+               " seconds (a day of game time)";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckTapEvery(const StoryOptions& options, double frameSeconds) {
+    if (options.tapEvery > 0 && options.tapEvery < frameSeconds)
+        return "--tap-every must be at least one frame (" + secondsText(frameSeconds) + " s)";
+    return std::nullopt;
+}
+
+namespace {
+
 // Relative to where the command runs: scripts/play runs from the repository root.
 constexpr const char* kSharedContentFolder = "content";
 
@@ -136,13 +167,20 @@ void StoryLaunch::ApplyPlayer(const StoryOptions& options) {
         account->MergeKeyValue(name, value);
 }
 
+std::optional<std::string> StoryLaunch::CheckSkipTarget(const StoryOptions& options) const {
+    if (options.skipTo && script && script->GetIndexByID(*options.skipTo) < 0)
+        return "no row " + std::to_string(*options.skipTo) + " in " + options.script;
+    return std::nullopt;
+}
+
 void StoryLaunch::BeginPlayback(DialogueSystem& system, const StoryOptions& options) const {
     system.LoadScript(script);
+    if (options.skipTo)
+        system.SkipToRow(*options.skipTo);
+    // Auto mode after a skip starts its countdown on the row the skip played.
     if (options.autoMode)
         system.ToggleAuto();
-    else if (options.skipTo)
-        system.SkipToRow(*options.skipTo);
-    else
+    else if (!options.skipTo)
         system.PlayRow();
 }
 

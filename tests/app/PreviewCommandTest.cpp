@@ -115,6 +115,20 @@ TEST(PreviewCommand, BadArgumentsExitWithTwoBeforeAnyWindowOpens) {
         std::ostringstream out, err;
         EXPECT_EQ(PreviewCommand(args, out, err), 2) << err.str();
     }
+    // The playback bounds are the runner's.
+    const std::string script = kScripts + "three_rows.json";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> outOfBounds = {
+        {{script, "--tap-every", "1e-300"}, "--tap-every must be at least one frame (0.0166667 s)"},
+        {{script, "--tap-every", "1e-9", "--screenshot", "x.png"}, "--tap-every must be at least one frame"},
+        {{script, "--screenshot", "x.png", "--at", "1e9"},
+         "--at must be at most 86400 seconds (a day of game time)"},
+        {{script, "--skip-to", "99", "--screenshot", "x.png"}, "no row 99 in " + script},
+    };
+    for (auto& [args, message] : outOfBounds) {
+        std::ostringstream out, err;
+        EXPECT_EQ(PreviewCommand(args, out, err), 2) << message;
+        EXPECT_TRUE(err.str().starts_with("velorath preview: " + message)) << err.str();
+    }
 }
 
 }  // namespace

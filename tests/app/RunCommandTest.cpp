@@ -64,7 +64,8 @@ TEST(RunCommand, RowLoopsWithoutAPauseStopWithAnErrorAlsoWhenSkipping) {
                           R"(]},)"
                           R"({"ID": 3, "commands": [{"type": "LineEndCommand"}]}]})"},
         {"ping.json", R"({"id": "ping", "commandBlocks": [{"ID": 1, "commands": [)"
-                      R"({"type": "PlayDialogueCommand", "script": "pong"}]}]})"},
+                      R"({"type": "PlayDialogueCommand", "script": "pong"}]},)"
+                      R"({"ID": 2, "commands": [{"type": "LineEndCommand"}]}]})"},
         {"pong.json", R"({"id": "pong", "commandBlocks": [{"ID": 5, "commands": [)"
                       R"({"type": "PlayDialogueCommand", "script": "ping"}]}]})"},
     });
@@ -76,7 +77,7 @@ TEST(RunCommand, RowLoopsWithoutAPauseStopWithAnErrorAlsoWhenSkipping) {
         {folder / "self.json" + " --taps 2", "in script \\\"self\\\": 2 -> 2;"},
         {folder / "self.json" + " --skip-to 2", "in script \\\"self\\\": 2 -> 2;"},
         {folder / "ping.json", "in scripts \\\"ping\\\", \\\"pong\\\": ping:1 -> pong:5 -> ping:1;"},
-        {folder / "ping.json" + " --skip-to 5", "pong:5 -> ping:1 -> pong:5;"},
+        {folder / "ping.json" + " --skip-to 2", "pong:5 -> ping:1 -> pong:5;"},
     };
     for (const Case& c : cases) {
         auto [status, out] = runBinary(c.arguments + " --max-seconds 3");
@@ -290,6 +291,46 @@ TEST(RunCommand, BadArgumentsAndBadScriptsExitWithTwo) {
                               "field 'auto' must be true or false"),
               std::string::npos)
         << broken.err;
+}
+
+// Values that would overflow a count, hang or run for ever are refused before anything plays.
+TEST(RunCommand, OptionValuesOutsideTheirBoundsExitWithTwo) {
+    const std::string script = kScripts + "three_rows.json";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{script, "--tap-every", "1e-300"}, "--tap-every must be at least one frame (0.0166667 s)"},
+        {{script, "--tap-every", "1e-9"}, "--tap-every must be at least one frame (0.0166667 s)"},
+        {{script, "--tap-every", "0.01", "--dt", "0.02"}, "--tap-every must be at least one frame (0.02 s)"},
+        {{script, "--dt", "1e-300"}, "--dt must be from 0.001 to 1 second"},
+        {{script, "--dt", "1e-7"}, "--dt must be from 0.001 to 1 second"},
+        {{script, "--dt", "2"}, "--dt must be from 0.001 to 1 second"},
+        {{script, "--max-seconds", "1e12"},
+         "--max-seconds must be at most 86400 seconds (a day of game time)"},
+        {{script, "--skip-to", "99"}, "no row 99 in " + script},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_TRUE(r.err.starts_with("velorath run: " + c.message + "\n")) << r.err;
+        EXPECT_EQ(r.out.find("RowPlaying"), std::string::npos) << r.out;
+    }
+    // The bounds themselves are fine.
+    EXPECT_EQ(run({script, "--dt", "0.001", "--tap-every", "0.001", "--max-seconds", "0.5"}).status, 0);
+    EXPECT_EQ(run({script, "--dt", "1", "--max-seconds", "86400"}).status, 0);
+}
+
+TEST(RunCommand, AutoAfterASkipPlaysOnFromTheRowSkippedTo) {
+    RunResult r = run({kScripts + "three_rows.json", "--skip-to", "30", "--auto"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto played30 = r.out.find("{\"t\": 0.000, \"event\": \"RowPlaying\", \"row\": 30}");
+    ASSERT_NE(played30, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"t\": 3.500, \"event\": \"RowPlaying\", \"row\": 40}", played30),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"event\": \"ScriptEnd\""), std::string::npos);
 }
 
 TEST(RunCommand, TraceTextShowsEachCharacterAsItAppears) {
