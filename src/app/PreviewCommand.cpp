@@ -1,6 +1,5 @@
 #include "app/PreviewCommand.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/audio/AudioBackend.h"
 #include "game/story/DialogueSystem.h"
@@ -37,6 +37,17 @@ const char* kUsage =
 
 // The fixed frame time of a screenshot run, so that the same arguments always give the same picture.
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
+constexpr int kDefaultFrameRate = 60;
+
+// TARGET_FRAME_RATE from the settings; one warning and the default for a rate below 1.
+int configuredFrameRate() {
+    const int rate = engine::Settings::Current().GetInt("TARGET_FRAME_RATE", kDefaultFrameRate);
+    if (rate >= 1)
+        return rate;
+    engine::Log::Warning("Setting TARGET_FRAME_RATE must be at least 1, not " + std::to_string(rate) +
+                         "; using " + std::to_string(kDefaultFrameRate));
+    return kDefaultFrameRate;
+}
 
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, PreviewOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -93,8 +104,8 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 2;
     }
     const bool screenshotMode = !options.screenshot.empty();
-    const int targetFrameRate = engine::Settings::Current().GetInt("TARGET_FRAME_RATE", 60);
-    const double frameSeconds = screenshotMode ? kScreenshotFrameSeconds : 1.0 / std::max(targetFrameRate, 1);
+    const int targetFrameRate = configuredFrameRate();
+    const double frameSeconds = screenshotMode ? kScreenshotFrameSeconds : 1.0 / targetFrameRate;
     if (auto problem = CheckTapEvery(options.story, frameSeconds)) {
         err << "velorath preview: " << *problem << "\n" << kUsage;
         return 2;
