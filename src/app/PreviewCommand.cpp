@@ -33,7 +33,9 @@ struct PreviewOptions {
 const char* kUsage =
     "usage: velorath preview SCRIPT.json [--auto] [--skip-to ROWID] [--user ID] [--key NAME=VALUE]...\n"
     "                        [--tap-every S] [--taps T1,T2,...] [--size WxH] [--show-fps] [--profile NAME]\n"
-    "                        [--screenshot FILE.png [--at SECONDS]]\n";
+    "                        [--screenshot FILE.png [--at SECONDS]]\n"
+    "       velorath preview --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] "
+    "[options]\n";
 
 // The fixed frame time of a screenshot run, so that the same arguments always give the same picture.
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
@@ -123,9 +125,11 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
             engine::PlayerPrefs::SetStore(nullptr);
         }
     } restore;
+    StoryLaunch launch;
+    if (!launch.FetchChapter(options.story, err))
+        return 2;
     engine::Engine engine;
 
-    StoryLaunch launch;
     if (!launch.LoadScript(options.story))
         return 2;
     if (auto problem = launch.CheckSkipTarget(options.story)) {

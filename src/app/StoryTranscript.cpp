@@ -6,6 +6,10 @@
 #include "engine/Tween.h"
 #include "engine/stage/Camera.h"
 #include "engine/ui/RichTextLabel.h"
+#include "game/content/LoadingBar.h"
+#include "game/content/SceneLoader.h"
+#include "game/popup/NotificationBar.h"
+#include "game/popup/PopupManager.h"
 #include "game/stage/CameraEffectManager.h"
 #include "game/stage/SoundManager.h"
 #include "game/stage/VNBackgroundManager.h"
@@ -35,6 +39,17 @@ Transcript::Line& addPosition(Transcript::Line& line, engine::Vec3 at) {
 
 std::string clipName(const engine::AudioClip* clip) {
     return clip ? Transcript::Quote(clip->name) : "null";
+}
+
+std::string jsonList(const std::vector<std::string>& items) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        json += (i ? ", " : "") + Transcript::Quote(items[i]);
+    return json + "]";
+}
+
+std::string textOrNull(const std::string& text) {
+    return text.empty() ? "null" : Transcript::Quote(text);
 }
 
 }  // namespace
@@ -105,6 +120,7 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
             this->out.Event("Sound").AddRaw("clip", clipName(clip));
         });
     }
+    watchOverlay();
     if (scene.camera) {
         lastCameraPosition = scene.camera->gameObject()->WorldPosition();
         lastCameraSize = scene.camera->orthographicSize;
@@ -112,8 +128,67 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
     story = scene.scene;
 }
 
+void StoryTranscript::watchOverlay() {
+    if (PopupManager* popups = PopupManager::Instance()) {
+        popups->PopupShown.Add([this](Popup& popup) {
+            out.Event("Popup")
+                .Add("kind", popup.KindName())
+                .Add("title", popup.Title())
+                .Add("content", popup.Content())
+                .AddRaw("buttons", jsonList(popup.Buttons()));
+        });
+        popups->PopupClosed.Add([this](Popup& popup, const std::string& button) {
+            out.Event("PopupClosed").Add("title", popup.Title()).AddRaw("button", textOrNull(button));
+        });
+    }
+    // The bar placed with the overlay; looking it up never makes one.
+    if (auto* notices = engine::Engine::Current()->FindObjectOfType<NotificationBar>())
+        notices->NoticeShown.Add([this](const std::string& text) { out.Event("Notice").Add("text", text); });
+    if (LoadingBar* loading = LoadingBar::Instance()) {
+        engine::Handle<LoadingBar> watched(loading);
+        loading->LayersChanged.Add([this, watched] {
+            LoadingBar* bar = watched.Get();
+            if (!bar)
+                return;
+            const int layers =
+                (bar->ShowingIcon() ? 1 : 0) | (bar->ShowingImage() ? 2 : 0) | (bar->ShowingBar() ? 4 : 0);
+            if (layers == lastLayers)
+                return;
+            lastLayers = layers;
+            out.Event("Loading")
+                .Add("icon", bar->ShowingIcon())
+                .Add("image", bar->ShowingImage())
+                .Add("bar", bar->ShowingBar())
+                .Add("IsLoading", LoadingBar::IsLoading());
+        });
+    }
+    if (SceneLoader* loader = SceneLoader::Instance()) {
+        loader->OnLoadingProgress.Add([this](const std::string& name, float progress) {
+            out.Event("Scene")
+                .Add("name", name)
+                .Add("progress", static_cast<double>(progress))
+                .Add("done", false);
+        });
+        loader->OnLoadingDone.Add([this](const std::string& name, float progress) {
+            out.Event("Scene")
+                .Add("name", name)
+                .Add("progress", static_cast<double>(progress))
+                .Add("done", true);
+        });
+    }
+}
+
+bool StoryTranscript::storyLoaded() const {
+    // The scene may have been switched away and freed; it is only compared, never read, until found.
+    engine::Engine* engine = engine::Engine::Current();
+    if (!story || !engine)
+        return false;
+    const auto& loaded = engine->LoadedScenes();
+    return std::any_of(loaded.begin(), loaded.end(), [this](const auto& s) { return s.get() == story; });
+}
+
 void StoryTranscript::AfterFrame() {
-    if (!story || !story->IsLoaded())
+    if (!storyLoaded())
         return;
     reportCamera();
     if (traceText)
