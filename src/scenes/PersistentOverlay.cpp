@@ -98,7 +98,9 @@ public:
 
 protected:
     void Update() override {
-        if (engine::Image* image = ring.Get()) {
+        engine::Image* image = ring.Get();
+        // Nothing to turn while the layer is faded out.
+        if (image && image->DrawColor().a > 0) {
             const double phase = std::fmod(engine().unscaledTime(), kIconSweepSeconds) / kIconSweepSeconds;
             image->SetFillAmount(static_cast<float>(phase));
         }
