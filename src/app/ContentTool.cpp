@@ -104,7 +104,7 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, co
             auto requirePicture = [&](const std::string& sprite, const std::string& layer) {
                 if (!sprite.empty() && !holder.holds(AssetKind::Picture, sprite))
                     report.add(true, path.string() + ": error: picture '" + sprite + "' of layer '" + layer +
-                                         "' is in neither " + where);
+                                         "' is not in " + where);
             };
             for (auto& layer : figure->layers)
                 requirePicture(layer.sprite, layer.name);

@@ -36,7 +36,10 @@ const std::string kUsage =
         "                        [--tap-every S] [--taps T1,T2,...] [--size WxH] [--show-fps] [--profile "
         "NAME]\n"
         "                        [--screenshot FILE.png [--at SECONDS]] ") +
-    kAnswerUsage + "\n";
+    kAnswerUsage +
+    "\n"
+    "       velorath preview --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] "
+    "[options]\n";
 
 enum class PopupKey { Confirm, Cancel };
 
@@ -108,9 +111,11 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
             engine::PlayerPrefs::SetStore(nullptr);
         }
     } restore;
+    StoryLaunch launch;
+    if (!launch.FetchChapter(options.story, err))
+        return 2;
     engine::Engine engine;
 
-    StoryLaunch launch;
     if (!launch.LoadScript(options.story))
         return 2;
 

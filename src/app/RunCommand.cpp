@@ -27,7 +27,9 @@ const std::string kUsage =
         "ROWID]\n"
         "                    [--user ID] [--key NAME=VALUE]... [--max-seconds S] [--stop-after-end S]\n"
         "                    [--trace-text] [--trace-stage] ") +
-    kAnswerUsage + "\n";
+    kAnswerUsage +
+    "\n"
+    "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n";
 
 // Returns an error text, or nothing when the arguments are good.
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOptions& o) {
@@ -72,6 +74,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
 
+    StoryLaunch launch;
+    if (!launch.FetchChapter(options.story, err))
+        return 2;
+
     engine::Harness harness(options.dt);
     engine::Engine& engine = harness.engine();
     Transcript transcript(out, [&engine] { return engine.time(); });
@@ -92,7 +98,6 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
     } guard{sink};
 
-    StoryLaunch launch;
     const bool loaded = launch.LoadScript(options.story);
     loading = false;
     if (!loaded)

@@ -12,6 +12,7 @@
 #include "engine/ui/UIBuilders.h"
 #include "game/stage/CameraBreathShake.h"
 #include "game/stage/CameraEffectManager.h"
+#include "game/stage/CharacterIntroEffect.h"
 #include "game/stage/TouchParticle.h"
 #include "game/stage/VNBackgroundManager.h"
 #include "game/stage/VNCharacterManager.h"
@@ -38,6 +39,44 @@ constexpr int kBackgroundOrder = -100;
 constexpr engine::Vec2 kBackgroundSize{19.2f * 1.08f, 10.8f * 1.08f};
 // A slow breath: the camera rises and sinks a few pixels' worth.
 constexpr engine::Vec3 kBreathAmount{0, 0.12f, 0};
+
+// The intro effect: a warm light behind the characters (between the background and the figures) and
+// sparkles rising over them, from near the foot of the stage.
+constexpr int kIntroGlowOrder = -50;
+constexpr engine::Vec2 kIntroGlowSize{12, 10.8f};
+constexpr engine::Vec3 kIntroGlowPosition{0, 0.5f, 0};
+constexpr engine::Vec3 kIntroSparklesPosition{0, -4, -5};
+constexpr engine::Color kIntroGlowColor{1, 0.96f, 0.9f, 0.9f};
+
+engine::GameObject* buildCharacterIntro(engine::Engine& engine) {
+    engine::GameObject* intro = engine.CreateObject("CharacterIntro");
+    // Configured while inactive, so that its first OnEnable is the effect command's.
+    intro->SetActive(false);
+    engine::GameObject* glowObject = engine.CreateObject("IntroGlow", intro);
+    glowObject->transform.localPosition = kIntroGlowPosition;
+    auto* glow = glowObject->AddComponent<engine::SpriteRenderer>();
+    glow->sprite = "fx/intro_glow";
+    glow->size = kIntroGlowSize;
+    glow->sortingOrder = kIntroGlowOrder;
+    engine::GameObject* sparkleObject = engine.CreateObject("IntroSparkles", intro);
+    sparkleObject->transform.localPosition = kIntroSparklesPosition;
+    auto* sparkles = sparkleObject->AddComponent<engine::ParticleEmitter>();
+    sparkles->emissionRatePerSecond = 18;
+    sparkles->maxParticles = 80;
+    sparkles->lifetimeSeconds = 3.5f;
+    sparkles->startSpeedMin = 1.5f;
+    sparkles->startSpeedMax = 4;
+    sparkles->spreadDegrees = 150;
+    sparkles->startSize = 0.1f;
+    sparkles->startColor = {1, 0.95f, 0.75f, 1};
+    sparkles->endColor = {1, 0.7f, 0.85f, 1};
+    sparkles->gravity = {0, -0.25f, 0};
+    auto* effect = intro->AddComponent<CharacterIntroEffect>();
+    effect->glow = glow;
+    effect->sparkles = sparkles;
+    effect->glowColor = kIntroGlowColor;
+    return intro;
+}
 
 }  // namespace
 
@@ -126,9 +165,7 @@ void StoryScene::buildStory(engine::Engine& engine) {
 
 void StoryScene::buildWidgets(engine::Engine& engine, const std::string& contentFolder) {
     DialogueSystem* system = dialogueSystem;
-    engine::GameObject* intro = engine.CreateObject("CharacterIntro");
-    intro->SetActive(false);
-    effects->CharacterIntroObject = intro;
+    effects->CharacterIntroObject = buildCharacterIntro(engine);
     engine::GameObject* complete = engine.CreateObject("CompleteChapter");
     complete->SetActive(false);
     effects->CompleteChapterObject = complete;

@@ -1,12 +1,7 @@
 #include "engine/net/HttpClient.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -16,6 +11,7 @@
 #include "engine/Harness.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/net/RawListener.h"
 
 using namespace engine;
 
@@ -45,45 +41,6 @@ struct LoopbackServer {
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port) + path;
     }
-};
-
-// A bare listening socket: the kernel completes connections to it, and nothing answers unless the test
-// takes a connection itself.
-struct RawListener {
-    int fd = -1;
-    int port = 0;
-
-    explicit RawListener(bool listening = true) {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        if (listening) {
-            ::listen(fd, 16);
-            ::fcntl(fd, F_SETFL, O_NONBLOCK);
-        }
-    }
-    ~RawListener() { Close(); }
-    void Close() {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    // Takes a waiting connection, if any, and resets it at once.
-    bool ResetOne() const {
-        const int connection = ::accept(fd, nullptr, nullptr);
-        if (connection < 0)
-            return false;
-        linger abort{1, 0};
-        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-        ::close(connection);
-        return true;
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
 };
 
 struct Host : Component {};
