@@ -142,7 +142,10 @@ TEST_F(MixerAudioBackendTest, AWavClaimingMoreThanItHoldsIsRefusedOnce) {
     s->SetClip(engine::MakeAudioClip("boom"));
     s->Play();
     s->Play();
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    int aboutBoom = 0;
+    for (const engine::LogLine& line : log.Lines())
+        aboutBoom += line.text.find("boom") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(aboutBoom, 1);
     EXPECT_TRUE(
         log.Contains(engine::LogLevel::Warning,
                      "Audio: sound '" + (folder / "boom.wav").string() +
