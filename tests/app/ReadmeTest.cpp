@@ -1,6 +1,6 @@
-// The READMEs' sample runs, run as a reader would run them from the top of the tree: each exits 0, and
-// where the README shows what a command prints, it prints that. A line "..." in a shown output stands
-// for any number of lines.
+// The READMEs' sample runs whose output they show, run as a reader would run them from the top of the
+// tree: each exits 0 and prints what the README shows. A line "..." in a shown output stands for any
+// number of lines. Samples without a shown output may name folders and servers of the reader's own.
 
 #include <gtest/gtest.h>
 
@@ -138,6 +138,8 @@ TEST(Readme, SampleRunsPrintWhatTheReadmesShow) {
         const std::string text = readFile(std::string(VELORATH_SOURCE_DIR) + "/" + readme);
         ASSERT_FALSE(text.empty()) << readme;
         for (const Sample& sample : samples(text)) {
+            if (!sample.hasOutput)
+                continue;
             SCOPED_TRACE(std::string(readme) + ": " + sample.command);
             const std::string command =
                 "cd '" + std::string(VELORATH_SOURCE_DIR) + "' && '" + VELORATH_BINARY + "'" +
@@ -150,8 +152,6 @@ TEST(Readme, SampleRunsPrintWhatTheReadmesShow) {
                 output.append(buffer.data(), n);
             const int status = pclose(pipe);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            if (!sample.hasOutput)
-                continue;
             ++compared;
             EXPECT_TRUE(matches(sample.shown, splitLines(output))) << "it printed:\n" << output;
         }
