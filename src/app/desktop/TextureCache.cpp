@@ -16,12 +16,8 @@ constexpr int kDefaultMaxPictureSide = 8192;
 
 // MAX_PICTURE_SIDE from the settings: no picture wider or taller than this many pixels is decoded.
 std::uint32_t maxPictureSide() {
-    const int side = engine::Settings::Current().GetInt("MAX_PICTURE_SIDE", kDefaultMaxPictureSide);
-    if (side >= 1)
-        return static_cast<std::uint32_t>(side);
-    engine::Log::Warning("Setting MAX_PICTURE_SIDE must be at least 1, not " + std::to_string(side) +
-                         "; using " + std::to_string(kDefaultMaxPictureSide));
-    return kDefaultMaxPictureSide;
+    return static_cast<std::uint32_t>(
+        engine::Settings::Current().GetIntAtLeast("MAX_PICTURE_SIDE", 1, kDefaultMaxPictureSide));
 }
 
 }  // namespace
