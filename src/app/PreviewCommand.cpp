@@ -12,7 +12,6 @@
 #include "engine/Engine.h"
 #include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
-#include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/audio/AudioBackend.h"
 #include "game/popup/PopupManager.h"
@@ -48,14 +47,8 @@ enum class PopupKey { Confirm, Cancel };
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
 constexpr int kDefaultFrameRate = 60;
 
-// TARGET_FRAME_RATE from the settings; one warning and the default for a rate below 1.
 int configuredFrameRate() {
-    const int rate = engine::Settings::Current().GetInt("TARGET_FRAME_RATE", kDefaultFrameRate);
-    if (rate >= 1)
-        return rate;
-    engine::Log::Warning("Setting TARGET_FRAME_RATE must be at least 1, not " + std::to_string(rate) +
-                         "; using " + std::to_string(kDefaultFrameRate));
-    return kDefaultFrameRate;
+    return engine::Settings::Current().GetIntAtLeast("TARGET_FRAME_RATE", 1, kDefaultFrameRate);
 }
 
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, PreviewOptions& o) {
