@@ -105,9 +105,9 @@ TEST_F(RunnerOverlayTest, PopupsNoticesLoadingAndSceneLoadsAreWrittenAsTheyHappe
             "false}"}));
     EXPECT_EQ(lines("Scene"),
               (std::vector<std::string>{
-                  "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 0.000, \"done\": false}",
-                  "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 1.000, \"done\": false}",
-                  "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 1.000, \"done\": true}"}));
+                  "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 0, \"done\": false}",
+                  "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 1, \"done\": false}",
+                  "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 1, \"done\": true}"}));
     EXPECT_EQ(eng.ActiveScene()->Name(), "MainMenu");
     // The modal named by no answer is still up; the story's events stop with its scene.
     ASSERT_NE(PopupManager::Instance()->ActivePopup(), nullptr);
