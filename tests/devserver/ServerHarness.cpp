@@ -91,6 +91,7 @@ void ServerHarness::Restart() {
 Reply ServerHarness::PostRaw(const std::string& path, const std::string& body,
                              const std::string& contentType) {
     httplib::Client client("127.0.0.1", server->Port());
+    client.set_tcp_nodelay(true);  // as the game's HTTP client does
     Reply reply;
     auto result = client.Post(path, body, contentType);
     if (!result)
