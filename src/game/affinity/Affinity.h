@@ -23,12 +23,13 @@ public:
     static constexpr const char* BundleName = "affinity";
     static constexpr const char* UnlockNotice = "You have unlocked a hidden chapter!";
     static constexpr const char* UnlockedValue = "unlocked";
+    static constexpr int DefaultSlotCount = 2;
 
     // Missing (null) entries are skipped.
     std::vector<std::shared_ptr<const AffinityDictionary>> dictionaries;
     std::vector<std::shared_ptr<const UnlockableKeyDictionary>> unlockablesDictionaries;
     // The last computed score per slot; slot 0 is AffinityTarget 1.
-    std::vector<int> characterScore = std::vector<int>(2, 0);
+    std::vector<int> characterScore = std::vector<int>(DefaultSlotCount, 0);
 
     // Raised at the end of every evaluation with the scores it computed, and with each unlock key it
     // wrote (hidden chapters here, CGs by the unlock command).

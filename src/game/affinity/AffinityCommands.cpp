@@ -9,6 +9,7 @@
 #include "game/stage/CameraEffectManager.h"
 #include "game/stage/VNCharacterManager.h"
 #include "game/story/CommandRegistry.h"
+#include "game/story/ScriptLint.h"
 
 namespace {
 
@@ -102,3 +103,18 @@ REGISTER_COMMAND(UnlockCGCommand, Field("CGName", &UnlockCGCommand::CGName),
                  Field("NotificationText", &UnlockCGCommand::NotificationText));
 REGISTER_COMMAND(ShowNotificationCommand, Field("message", &ShowNotificationCommand::message),
                  Field("delay", &ShowNotificationCommand::delay));
+
+REGISTER_LINT(AddAffinityCommand, [](const AddAffinityCommand& command, LintContext& lint) {
+    if (command.characterID >= 0)
+        lint.RequireKnown("character", std::to_string(command.characterID), "characterID",
+                          "the like effect never shows");
+    if (!command.KeyTitle.empty())
+        lint.RequireKnown("affinity key", command.KeyTitle, "KeyTitle", "the scene never scores");
+});
+
+REGISTER_LINT(UnlockCGCommand, [](const UnlockCGCommand& command, LintContext& lint) {
+    if (command.CGName.empty())
+        lint.Error("CGName is empty: there is no CG to unlock");
+    else
+        lint.RequireKnown("CG", command.CGName, "CGName", "the gallery never shows what it unlocks");
+});

@@ -2,6 +2,7 @@
 
 #include "game/stage/VNCharacterManager.h"
 #include "game/story/CommandRegistry.h"
+#include "game/story/ScriptLint.h"
 #include "game/text/ChatDialogueBox.h"
 #include "game/text/DialogueBoxManager.h"
 
@@ -22,3 +23,7 @@ REGISTER_COMMAND(Shortcut_ChatCommand, Field("title", &Shortcut_ChatCommand::tit
                  Field("charID", &Shortcut_ChatCommand::charID),
                  Field("position", &Shortcut_ChatCommand::position),
                  Field("distance", &Shortcut_ChatCommand::distance));
+
+REGISTER_LINT(Shortcut_ChatCommand, [](const Shortcut_ChatCommand& command, LintContext& lint) {
+    lint.RequireKnown("character", command.charID, "charID", "nobody is placed");
+});
