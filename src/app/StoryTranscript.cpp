@@ -164,16 +164,10 @@ void StoryTranscript::watchOverlay() {
     }
     if (SceneLoader* loader = SceneLoader::Instance()) {
         loader->OnLoadingProgress.Add([this](const std::string& name, float progress) {
-            out.Event("Scene")
-                .Add("name", name)
-                .Add("progress", static_cast<double>(progress))
-                .Add("done", false);
+            out.Event("Scene").Add("name", name).Add("progress", progress).Add("done", false);
         });
         loader->OnLoadingDone.Add([this](const std::string& name, float progress) {
-            out.Event("Scene")
-                .Add("name", name)
-                .Add("progress", static_cast<double>(progress))
-                .Add("done", true);
+            out.Event("Scene").Add("name", name).Add("progress", progress).Add("done", true);
         });
     }
 }

@@ -287,6 +287,9 @@ TEST(RunCommand, BadArgumentsAndBadScriptsExitWithTwo) {
         {kScripts + "three_rows.json", "--taps", "1,x"},
         {kScripts + "three_rows.json", "--key", "novalue"},
         {kScripts + "three_rows.json", "--frobnicate"},
+        {kScripts + "three_rows.json", "--answer", "Okay"},
+        {kScripts + "three_rows.json", "--answer", "Opps="},
+        {kScripts + "three_rows.json", "--prompt"},
         {kScripts + "no_such_script.json"},
         {kScripts + "broken.json"},
     };

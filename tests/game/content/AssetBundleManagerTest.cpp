@@ -252,6 +252,7 @@ TEST(AssetBundleManager, WithoutAManifestJobsAndSizesReportNothing) {
     EXPECT_FALSE(operation.apiSuccess);
     EXPECT_FALSE(operation.loadedBundle);
     EXPECT_EQ(operation.mainBundle(), nullptr);
+    AssetBundleManager::UnloadBundles(operation.loadedBundle);  // nothing to unload
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Content archive 'book/bk0_ch1' did not load"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Main archive: none, archives that failed: 0"));
     // The server was asked each time: a later call tries again.
