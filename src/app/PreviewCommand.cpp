@@ -14,6 +14,8 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Settings.h"
 #include "engine/audio/AudioBackend.h"
+#include "game/content/LoadingBar.h"
+#include "game/popup/PopupManager.h"
 #include "game/story/DialogueSystem.h"
 #include "scenes/StoryScene.h"
 
@@ -29,15 +31,26 @@ struct PreviewOptions {
     std::string profile;
 };
 
-const char* kUsage =
-    "usage: velorath preview SCRIPT.json [--auto] [--skip-to ROWID] [--user ID] [--key NAME=VALUE]...\n"
-    "                        [--tap-every S] [--taps T1,T2,...] [--size WxH] [--show-fps] [--profile NAME]\n"
-    "                        [--screenshot FILE.png [--at SECONDS]]\n"
+const std::string kUsage =
+    std::string(
+        "usage: velorath preview SCRIPT.json [--auto] [--skip-to ROWID] [--user ID] [--key NAME=VALUE]...\n"
+        "                        [--tap-every S] [--taps T1,T2,...] [--size WxH] [--show-fps] [--profile "
+        "NAME]\n"
+        "                        [--screenshot FILE.png [--at SECONDS]] ") +
+    kAnswerUsage +
+    "\n"
     "       velorath preview --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] "
     "[options]\n";
 
+enum class PopupKey { Confirm, Cancel };
+
 // The fixed frame time of a screenshot run, so that the same arguments always give the same picture.
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
+constexpr int kDefaultFrameRate = 60;
+
+int configuredFrameRate() {
+    return engine::Settings::Current().GetIntAtLeast("TARGET_FRAME_RATE", 1, kDefaultFrameRate);
+}
 
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, PreviewOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -79,6 +92,9 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, Previ
     }
     if (o.at && o.screenshot.empty())
         return "--at needs --screenshot";
+    if (o.at)
+        if (auto problem = CheckGameSeconds("--at", *o.at))
+            return problem;
     return FinishStoryOptions(o.story);
 }
 
@@ -91,6 +107,12 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 2;
     }
     const bool screenshotMode = !options.screenshot.empty();
+    const int targetFrameRate = configuredFrameRate();
+    const double frameSeconds = screenshotMode ? kScreenshotFrameSeconds : 1.0 / targetFrameRate;
+    if (auto problem = CheckTapEvery(options.story, frameSeconds)) {
+        err << "velorath preview: " << *problem << "\n" << kUsage;
+        return 2;
+    }
 
     // Declared in the order that lets each outlive its users: the engine goes first, while the audio
     // backend it talks to, the store it reads and the window it is drawn in still exist.
@@ -111,6 +133,10 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
     if (!launch.LoadScript(options.story))
         return 2;
+    if (auto problem = launch.CheckSkipTarget(options.story)) {
+        err << "velorath preview: " << *problem << "\n";
+        return 2;
+    }
 
     std::string error;
     window = desktop::DesktopWindow::Open({"Velorath", options.width, options.height}, error);
@@ -131,21 +157,17 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
 
     StoryLaunch::ApplyPlayer(options.story);
+    launch.PrepareGame(engine);
     StoryScene story = StoryScene::Build(engine, launch.Folder());
     engine::Handle<DialogueSystem> system(story.dialogueSystem);
-    auto tap = [&engine, system] {
-        engine.QueueFrameStartAction([system] {
-            if (DialogueSystem* s = system.Get())
-                s->ScreenClick();
-        });
-    };
+    auto tap = [&engine, system] { engine.QueueFrameStartAction([system] { TapStory(system); }); };
     // A click that lands on no UI is a tap on the story; a tap-catching control of the scene handles its
-    // own clicks, and they count as UI here.
+    // own clicks, and they count as UI here, as do the popups and the loading overlay that catch them.
     engine.Input().onClickAnywhere.Add([system](const engine::PointerEvent& event) {
         if (!event.hitUI)
-            if (DialogueSystem* s = system.Get())
-                s->ScreenClick();
+            TapStory(system);
     });
+    ScriptedAnswers answers(engine, options.story.answers);
     launch.BeginPlayback(*story.dialogueSystem, options.story);
     TapSchedule schedule(options.story);
     auto queueTaps = [&](double frameEnd) {
@@ -164,6 +186,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
             const double frameEnd = static_cast<double>(frame + 1) * kScreenshotFrameSeconds;
             queueTaps(frameEnd);
             engine.StepTo(frameEnd);
+            answers.AfterFrame();
             ++frame;
         }
         engine.Input().screenSize = window->PixelSize();
@@ -181,11 +204,31 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
 
     desktop::FrameLoopOptions loop;
-    loop.targetFrameRate = engine::Settings::Current().GetInt("TARGET_FRAME_RATE", 60);
+    loop.targetFrameRate = targetFrameRate;
     loop.showFrameTime = options.showFps;
     loop.beforeFrame = queueTaps;
+    loop.afterFrame = [&answers] { answers.AfterFrame(); };
     desktop::KeyHandlers keys;
     keys.tap = tap;
+    // While a popup shows, Enter presses its confirming button and Escape its cancel button, where it
+    // has one, in the next frame's input as a click would arrive; the keys do nothing else meanwhile.
+    auto pressPopup = [&engine](PopupKey key) {
+        PopupManager* manager = PopupManager::Instance();
+        Popup* popup = manager ? manager->ActivePopup() : nullptr;
+        if (!popup || (key == PopupKey::Cancel && !popup->HasCancel()))
+            return false;
+        // Taken, but nothing is pressed while the loading overlay covers the popup.
+        if (LoadingBar::IsLoading())
+            return true;
+        engine::Handle<Popup> target(popup);
+        engine.QueueFrameStartAction([target, key] {
+            if (Popup* p = target.Get())
+                key == PopupKey::Cancel ? p->PressCancel() : p->PressConfirm();
+        });
+        return true;
+    };
+    keys.confirm = [pressPopup] { return pressPopup(PopupKey::Confirm); };
+    keys.cancel = [pressPopup] { return pressPopup(PopupKey::Cancel); };
     keys.toggleAuto = [system] {
         if (DialogueSystem* s = system.Get())
             s->ToggleAuto();

@@ -50,8 +50,6 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
                 return a + " needs a number of seconds";
             if (a == "--dt") {
-                if (d <= 0)
-                    return "--dt must be above 0";
                 o.dt = d;
             } else if (a == "--max-seconds") {
                 o.maxSeconds = d;
@@ -62,6 +60,12 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             return "unknown option " + a;
         }
     }
+    if (auto problem = CheckFrameSeconds("--dt", o.dt))
+        return problem;
+    if (auto problem = CheckGameSeconds("--max-seconds", o.maxSeconds))
+        return problem;
+    if (auto problem = CheckTapEvery(o.story, o.dt))
+        return problem;
     return FinishStoryOptions(o.story);
 }
 
@@ -102,6 +106,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     loading = false;
     if (!loaded)
         return 2;
+    if (auto problem = launch.CheckSkipTarget(options.story)) {
+        err << "velorath run: " << *problem << "\n";
+        return 2;
+    }
     StoryLaunch::ApplyPlayer(options.story);
     launch.PrepareGame(engine);
 

@@ -7,6 +7,7 @@
 #include "engine/ui/InputField.h"
 #include "game/popup/PopupManager.h"
 #include "game/popup/PromptPopup.h"
+#include "scenes/PersistentOverlay.h"
 
 const char* const kAnswerUsage = "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT]";
 
@@ -55,7 +56,7 @@ ScriptedAnswers::~ScriptedAnswers() {
 
 void ScriptedAnswers::AfterFrame() {
     Popup* popup = current.Get();
-    if (!popup || handledShowing == showing || !popup->CanBePressed())
+    if (!popup || handledShowing == showing || popup != PersistentOverlay::PressablePopup())
         return;
     handledShowing = showing;
     if (auto* prompt = dynamic_cast<PromptPopup*>(popup); prompt && options.promptText && prompt->inputField)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -133,6 +134,36 @@ std::optional<std::string> FinishStoryOptions(StoryOptions& options) {
         return "no script given";
     }
     std::sort(options.taps.begin(), options.taps.end());
+    return std::nullopt;
+}
+
+namespace {
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckFrameSeconds(const char* option, double seconds) {
+    if (seconds < kMinFrameSeconds || seconds > kMaxFrameSeconds)
+        return std::string(option) + " must be from " + secondsText(kMinFrameSeconds) + " to " +
+               secondsText(kMaxFrameSeconds) + " second";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckGameSeconds(const char* option, double seconds) {
+    if (seconds > kMaxGameSeconds)
+        return std::string(option) + " must be at most " + secondsText(kMaxGameSeconds) +
+               " seconds (a day of game time)";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckTapEvery(const StoryOptions& options, double frameSeconds) {
+    if (options.tapEvery > 0 && options.tapEvery < frameSeconds)
+        return "--tap-every must be at least one frame (" + secondsText(frameSeconds) + " s)";
     return std::nullopt;
 }
 
@@ -298,6 +329,12 @@ void StoryLaunch::ApplyPlayer(const StoryOptions& options) {
         account->MergeKeyValue(name, value);
 }
 
+std::optional<std::string> StoryLaunch::CheckSkipTarget(const StoryOptions& options) const {
+    if (options.skipTo && script && script->GetIndexByID(*options.skipTo) < 0)
+        return "no row " + std::to_string(*options.skipTo) + " in " + options.script;
+    return std::nullopt;
+}
+
 void StoryLaunch::PrepareGame(engine::Engine& engine) const {
     GameScenes::Register(engine.Scenes(), folder);
     PersistentOverlay::Build(engine);
@@ -312,11 +349,12 @@ void TapStory(const engine::Handle<DialogueSystem>& system) {
 
 void StoryLaunch::BeginPlayback(DialogueSystem& system, const StoryOptions& options) const {
     system.LoadScript(script);
+    if (options.skipTo)
+        system.SkipToRow(*options.skipTo);
+    // Auto mode after a skip starts its countdown on the row the skip played.
     if (options.autoMode)
         system.ToggleAuto();
-    else if (options.skipTo)
-        system.SkipToRow(*options.skipTo);
-    else
+    else if (!options.skipTo)
         system.PlayRow();
 }
 

@@ -55,6 +55,16 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
 // Checks what only the whole command line can tell. Returns an error text, or nothing.
 std::optional<std::string> FinishStoryOptions(StoryOptions& options);
 
+// The bounds both commands hold their options to, so that no value can hang a run, loop for ever or
+// overflow a count: a frame time from 1 ms to 1 s, at most one --tap-every tap a frame, and game
+// times of at most a day. Each returns an error text naming the option, or nothing.
+constexpr double kMinFrameSeconds = 0.001;
+constexpr double kMaxFrameSeconds = 1;
+constexpr double kMaxGameSeconds = 24 * 60 * 60;
+std::optional<std::string> CheckFrameSeconds(const char* option, double seconds);
+std::optional<std::string> CheckGameSeconds(const char* option, double seconds);
+std::optional<std::string> CheckTapEvery(const StoryOptions& options, double frameSeconds);
+
 class StoryLaunch {
 public:
     StoryLaunch();
@@ -77,11 +87,13 @@ public:
 
     // Signs in the player the options name and gives them their story keys, before the scene is built.
     static void ApplyPlayer(const StoryOptions& options);
+    // After LoadScript: an error text when --skip-to names a row the script does not have.
+    std::optional<std::string> CheckSkipTarget(const StoryOptions& options) const;
     // Registers the game's scenes, with their assets in the script's folder, and builds the popups,
     // the notification bar and the loading overlay.
     void PrepareGame(engine::Engine& engine) const;
-    // Gives the loaded script to the system and starts it as the options say: auto mode, a skip to a
-    // row, or the first row.
+    // Gives the loaded script to the system and starts it as the options say: a skip to a row, then
+    // auto mode when asked; or auto mode from the first row; or the first row.
     void BeginPlayback(DialogueSystem& system, const StoryOptions& options) const;
 
 private:

@@ -169,6 +169,11 @@ std::string Settings::GetString(std::string_view key, std::string_view defaultVa
     return std::get<bool>(*value) ? "true" : "false";
 }
 
+bool Settings::HoldsString(std::string_view key) const {
+    const Value* value = Find(key);
+    return value && std::holds_alternative<std::string>(*value);
+}
+
 int Settings::GetInt(std::string_view key, int defaultValue) const {
     const Value* value = Find(key);
     if (!value)
@@ -186,6 +191,15 @@ int Settings::GetInt(std::string_view key, int defaultValue) const {
     if (!result)
         WarnOnce(key, "a whole number in range");
     return result.value_or(defaultValue);
+}
+
+int Settings::GetIntAtLeast(std::string_view key, int minimum, int defaultValue) const {
+    const int value = GetInt(key, defaultValue);
+    if (value >= minimum)
+        return value;
+    Log::Warning("Setting " + std::string(key) + " must be at least " + std::to_string(minimum) + ", not " +
+                 std::to_string(value) + "; using " + std::to_string(defaultValue));
+    return defaultValue;
 }
 
 float Settings::GetFloat(std::string_view key, float defaultValue) const {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -60,10 +61,10 @@ struct Shot {
     }
 };
 
-bool takeShot(double at, const std::filesystem::path& file, Shot& shot) {
+bool takeShot(double at, const std::filesystem::path& file, Shot& shot, const std::string& source = kDemo) {
     const std::string command =
         "env SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
-        std::string(VELORATH_BINARY) + " preview " + kDemo + " --size 960x540 --tap-every 2 --at " +
+        std::string(VELORATH_BINARY) + " preview " + source + " --size 960x540 --tap-every 2 --at " +
         std::to_string(at) + " --screenshot " + file.string() + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return false;
@@ -83,6 +84,24 @@ TEST(DemoChapter, PlaysHeadlessToItsEndWithoutAWarning) {
     EXPECT_NE(out.find("\"reason\": \"end\""), std::string::npos);
     EXPECT_EQ(out.find("\"level\": \"warning\""), std::string::npos) << out;
     EXPECT_EQ(out.find("\"level\": \"error\""), std::string::npos);
+}
+
+// Every tag of the demo's lines is one the text understands: none shows on screen as text, the last
+// line ("End of Chapter One") included.
+TEST(DemoChapter, NoLineShowsMarkupAsText) {
+    const std::string out =
+        runHeadless(kDemo + " --tap-every 2 --trace-text --user u1 --key PLAYERNAME=Robin");
+    ASSERT_NE(out.find("\"event\": \"ScriptEnd\""), std::string::npos);
+    std::istringstream lines(out);
+    std::string last;
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("\"visible\": \"");
+        if (line.find("\"event\": \"Label\"") == std::string::npos || at == std::string::npos)
+            continue;
+        last = line.substr(at);
+        EXPECT_EQ(last.find_first_of("<>"), std::string::npos) << line;
+    }
+    EXPECT_EQ(last, "\"visible\": \"End of Chapter One: Lanterns over Lanternreach\"}");
 }
 
 TEST(DemoChapter, PreviewShowsTheHarbourAtDuskThenTheRooftopAtNight) {
@@ -226,4 +245,21 @@ TEST(DemoChapter, PlaysTheSameFromItsPackedArchives) {
               std::string::npos)
         << missing;
     EXPECT_EQ(missing.find("ScriptLoaded"), std::string::npos);
+}
+
+TEST(DemoChapter, PreviewDrawsThePackedChapterPixelForPixel) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("demo_packed_shots_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    Shot folder, packed;
+    ASSERT_TRUE(takeShot(11.5, dir / "folder.png", folder));
+    ASSERT_TRUE(takeShot(11.5, dir / "packed.png", packed,
+                         "--bundles " + std::string(VELORATH_DEMO_BUNDLES) + " --bundle book/bk0_ch1"));
+    ASSERT_EQ(folder.rgba->pitch, packed.rgba->pitch);
+    EXPECT_EQ(
+        std::memcmp(folder.rgba->pixels, packed.rgba->pixels,
+                    static_cast<std::size_t>(folder.rgba->pitch) * static_cast<std::size_t>(folder.rgba->h)),
+        0);
+    EXPECT_GT(packed.Detail(60, 400, 800, 80), 400);  // the line being read, drawn from the packed art
+    std::filesystem::remove_all(dir);
 }

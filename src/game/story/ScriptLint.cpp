@@ -73,6 +73,25 @@ void LintContext::RequireAsset(AssetKind kind, std::string_view name) {
     Error(std::string(AssetKindName(kind)) + " '" + std::string(name) + "' is not in " + assets.where);
 }
 
+void LintContext::RequireKnown(std::string_view kind, std::string_view name, std::string_view field,
+                               std::string_view consequence) {
+    auto table = assets.tables.find(kind);
+    if (table == assets.tables.end() || table->second.names.contains(name))
+        return;
+    std::string known;
+    constexpr std::size_t kListed = 8;
+    std::size_t listed = 0;
+    for (const std::string& each : table->second.names) {
+        if (listed++ == kListed) {
+            known += ", ...";
+            break;
+        }
+        known += (known.empty() ? "" : ", ") + each;
+    }
+    Error(std::string(field) + " '" + std::string(name) + "' is no " + std::string(kind) + " of " +
+          table->second.where + (known.empty() ? "" : " (" + known + ")") + "; " + std::string(consequence));
+}
+
 void LintContext::CheckJumpTarget(int target, std::string_view field) {
     // -1 is how scripts write "no jump".
     if (target == -1 || script.GetIndexByID(target) >= 0)

@@ -8,6 +8,7 @@
 #include "engine/Math.h"
 #include "engine/Task.h"
 #include "game/story/Command.h"
+#include "game/story/CommandRegistry.h"
 #include "game/text/DialogueContents.h"
 
 // Shows its contents in a box kind at once, or in a task on the host after `delay` seconds.
@@ -64,3 +65,6 @@ public:
     void Execute(engine::Component& host) override;
     const char* TypeName() const override { return "HideDialogueCommand"; }
 };
+
+// A picture field of a command: its asset name; null or "" is none.
+bool ReadValue(JsonValue& v, std::optional<Picture>& out, FieldContext& ctx);

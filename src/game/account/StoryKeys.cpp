@@ -1,0 +1,33 @@
+#include "game/account/StoryKeys.h"
+
+#include "game/account/GameStatus.h"
+#include "game/account/PlayerAccount.h"
+
+namespace StoryKeys {
+
+std::shared_ptr<ChapterStatus> CurrentChapterSave() {
+    GameStatus* status = GameStatus::Instance();
+    PlayerAccount* account = PlayerAccount::Instance();
+    if (!status || !account || !status->CurrentChapter)
+        return nullptr;
+    return account->GetSaveData(status->CurrentChapter->book_id, status->CurrentChapter->chapter_id);
+}
+
+bool SaveWithCurrentChapter(std::vector<KeyValuePair> keys) {
+    std::shared_ptr<ChapterStatus> record = CurrentChapterSave();
+    if (!record)
+        return false;
+    // The account has no server save yet: the keys join it as an accepted save would leave them.
+    PlayerAccount* account = PlayerAccount::Instance();
+    for (const KeyValuePair& pair : keys)
+        account->MergeKeyValue(pair.dependency_key, pair.dependency_value);
+    return true;
+}
+
+bool SaveWithCurrentChapter(const std::string& key, const std::string& value) {
+    std::vector<KeyValuePair> keys;
+    keys.emplace_back(key, value);
+    return SaveWithCurrentChapter(std::move(keys));
+}
+
+}  // namespace StoryKeys
