@@ -80,16 +80,6 @@ TEST(PlayerAccountLogin, SendsTheStoredTokenOfAKnownAccountAndKeepsTheNewOne) {
     EXPECT_EQ(tokens, (std::multiset<std::string>{"stored", "fresh", ""}));
 }
 
-TEST(PlayerAccountLogin, ATransportFailureLogsAndFails) {
-    LogCapture log;
-    UseServer(ClosedBase());
-    Frames f;
-    Operation_Login op("", "");
-    ASSERT_TRUE(f.StepUntil([&] { return op.Done(); }));
-    EXPECT_FALSE(op.loginSuccess);
-    EXPECT_EQ(log.Count(LogLevel::Error), 1);
-}
-
 }  // namespace
 
 namespace {

@@ -73,7 +73,8 @@ TEST(APICaller, PostsTheFormAndGetsWithoutOne) {
 TEST(APICaller, AnOfflineCallReportsTheErrorTextToTheErrorCallbackOrElseToDone) {
     for (bool withErrorCallback : {true, false}) {
         LogCapture log;
-        UseServer(ClosedBase());
+        engine::RawListener closed(/*listening=*/false);
+        UseServer(closed.Url());
         Frames f;
         Outcome outcome;
         const std::string url = APICaller::RequestURL("v1/x");
@@ -91,8 +92,8 @@ TEST(APICaller, AnOfflineCallReportsTheErrorTextToTheErrorCallbackOrElseToDone) 
 
 TEST(APICaller, ARequestThatNeverCompletesFailsAfterTheStallLimit) {
     LogCapture log;
-    SilentListener silent;
-    UseServer(silent.Base(), /*stallSeconds=*/2);
+    engine::RawListener silent;
+    UseServer(silent.Url(), /*stallSeconds=*/2);
     Frames f(0.25);
     Outcome outcome;
     call(outcome, APICall(APICaller::RequestURL("v1/x"), engine::FormFields{}));

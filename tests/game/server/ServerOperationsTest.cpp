@@ -178,14 +178,28 @@ TEST(Operation_GetDailyReward, SetsTheBalanceOnlyWhenGranted) {
     }
 }
 
-TEST(EndpointOperations, AnOfflineCallFailsAndLogsTheErrorAtErrorLevel) {
-    LogCapture log;
-    UseServer(ClosedBase());
-    Frames f;
-    Operation_GetBookList op("u1", "t1");
-    ASSERT_TRUE(f.StepUntil([&] { return op.Done(); }));
-    EXPECT_FALSE(op.apiSuccess);
-    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+TEST(EndpointOperations, OfflineEveryOperationFinishesAsFailedAndLogsTheErrorOnce) {
+    const ChapterStatus status{.book_id = 1, .chapter_id = 1};
+    const std::vector<std::function<std::unique_ptr<ServerOperation>()>> makers{
+        [] { return std::make_unique<Operation_CheckGameVersion>(); },
+        [] { return std::make_unique<Operation_Login>("", ""); },
+        [] { return std::make_unique<Operation_GetGameConfigs>("u1", "t1"); },
+        [] { return std::make_unique<Operation_GetBookList>("u1", "t1"); },
+        [] { return std::make_unique<Operation_StartChapter>("u1", "t1", 1, 1); },
+        [&] { return std::make_unique<Operation_SaveChapter>("u1", "t1", status, nullptr); },
+        [] { return std::make_unique<Operation_GetDailyReward>("u1", "t1"); },
+    };
+    for (const auto& make : makers) {
+        LogCapture log;
+        engine::RawListener closed(/*listening=*/false);
+        UseServer(closed.Url());
+        Frames f;
+        auto op = make();
+        ASSERT_TRUE(f.StepUntil([&] { return op->Done(); }));
+        auto* login = dynamic_cast<Operation_Login*>(op.get());
+        EXPECT_FALSE(login ? login->loginSuccess : dynamic_cast<EndpointOperation&>(*op).apiSuccess);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    }
 }
 
 TEST(EndpointOperations, AnOperationDroppedBeforeItsReplyIgnoresIt) {

@@ -1,13 +1,10 @@
 #pragma once
-// What the server tests share: an HTTP peer on an ephemeral loopback port that the test scripts, a bare
-// listener that never answers, and a fixture with a fresh engine whose game server is that peer.
+// What the server tests share: an HTTP peer on an ephemeral loopback port that the test scripts, a fresh
+// engine whose game server is that peer, and the overlays the server flows show. Peers that never answer
+// or refuse connections are engine::RawListener.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -22,6 +19,8 @@
 #include "engine/Settings.h"
 #include "engine/loading/SceneRegistry.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/LoopbackFrames.h"
+#include "engine/net/RawListener.h"
 #include "engine/net/UrlEncoding.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/RichTextLabel.h"
@@ -103,41 +102,6 @@ private:
     std::vector<SeenRequest> requests;
 };
 
-// A socket that takes connections into its backlog and never reads or answers them.
-class SilentListener {
-public:
-    SilentListener() {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        ::listen(fd, 16);
-    }
-    ~SilentListener() { ::close(fd); }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
-
-private:
-    int fd = -1;
-    int port = 0;
-};
-
-// A port on which nothing listens: bound once to learn a free number, then closed.
-inline std::string ClosedBase() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
-}
-
 // Settings naming the game server, made before the engine so that its HTTP client takes them.
 inline void UseServer(const std::string& base, double stallSeconds = 60) {
     engine::Settings settings;
@@ -160,13 +124,7 @@ public:
     engine::Harness h;
 
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done())
-                return true;
-            engine::HttpClient::Current().WaitForActivity(20);
-            h.Step();
-        }
-        return done();
+        return engine::StepUntilWithLoopback(h, done, maxFrames);
     }
 };
 
