@@ -101,14 +101,13 @@ engine::Task APICaller::DoAPICall(APICall apiCall, DoneCallback doneCallBack, Er
     if (response.Failed()) {
         reply.networkFailure = true;
         reply.error = response.error;
-        engine::Log::Warning("APIcaller : APICall " + shownURL + ", error : " + response.error);
-        ReplyReceived.Invoke(apiCall, reply);
-        const std::string error = response.error;
         request.reset();
+        engine::Log::Warning("APIcaller : APICall " + shownURL + ", error : " + reply.error);
+        ReplyReceived.Invoke(apiCall, reply);
         if (errorCallBack)
-            errorCallBack(error);
+            errorCallBack(reply.error);
         else if (doneCallBack)
-            doneCallBack(error);
+            doneCallBack(reply.error);
         co_return;
     }
 
@@ -133,6 +132,8 @@ engine::Task APICaller::doServerError(std::int32_t statusCode) {
     // Dialogs queued before the error no longer make sense once the player is sent back to the start.
     if (PopupManager* popups = PopupManager::Instance())
         popups->ClearAllQueuedPopup();
+    else
+        engine::Log::Warning("The server error alert cannot be shown: there is no popup manager");
     auto confirmed = std::make_shared<bool>(false);
     AlertPopup::ShowDefault(
         {"Opps", std::string(ServerErrorText(statusCode)), "Okay", [confirmed] { *confirmed = true; }});
