@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -122,6 +123,25 @@ std::string ErrorText(int httpStatus) {
     }
 }
 
+// Media types compare without regard to case; parameters such as "; charset=UTF-8" may follow.
+bool IsFormType(std::string_view contentType) {
+    constexpr std::string_view form = "application/x-www-form-urlencoded";
+    if (contentType.size() < form.size())
+        return false;
+    for (std::size_t i = 0; i < form.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(contentType[i])) != form[i])
+            return false;
+    std::string_view rest = contentType.substr(form.size());
+    return rest.empty() || rest.front() == ';' || rest.front() == ' ';
+}
+
+// The library's server, with its listening socket in reach: the library listens with a backlog of 5,
+// which turns away clients that connect at the same moment.
+class HttpServer : public httplib::Server {
+public:
+    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
 }  // namespace
 
 class GameServer::Impl {
@@ -136,7 +156,7 @@ public:
     std::unique_ptr<SqliteStorage> storage;
     std::unique_ptr<GameService> service;
     FaultPlan faults;
-    httplib::Server http;
+    HttpServer http;
     fs::path contentRoot;
     int port = 0;
     std::thread listener;
@@ -212,6 +232,8 @@ std::optional<std::string> GameServer::Impl::open() {
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http.set_payload_max_length(options.maxBodyBytes);
     http.set_keep_alive_max_count(1000);
+    // A reply goes out as headers and then the body; waiting to merge them would cost a round trip.
+    http.set_tcp_nodelay(true);
     // Address reuse lets a restart take the port of a stopped server at once; port sharing (the
     // library's default) would let a second server answer on a port this one holds.
     http.set_socket_options([](int sock) {
@@ -257,6 +279,7 @@ std::optional<std::string> GameServer::Impl::open() {
             return "cannot listen on " + options.host + ":" + std::to_string(options.port);
         port = options.port;
     }
+    http.WidenBacklog();
     listener = std::thread([this] {
         http.listen_after_bind();
         listenerDone = true;
@@ -300,8 +323,7 @@ void GameServer::Impl::handlePost(const httplib::Request& req, httplib::Response
         SetJson(res, 404, 404, "unknown endpoint");
         return;
     }
-    if (req.has_header("Content-Type") &&
-        !req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+    if (req.has_header("Content-Type") && !IsFormType(req.get_header_value("Content-Type"))) {
         SetJson(res, 400, 400, "bad request: the body must be application/x-www-form-urlencoded");
         currentRequest.note = "not a form body";
         return;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int busyTimeoutMs = 5000;
 constexpr int schemaVersion = 1;
+constexpr int maxBatchMembers = 1000;
 
 constexpr const char* schema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -216,15 +217,10 @@ ChapterRow ReadChapter(Query& query) {
 
 class SqliteTx final : public StorageTx {
 public:
-    SqliteTx(SqliteStorage& storage, std::unique_lock<std::mutex> writer,
-             std::unique_ptr<SqliteStorage::Connection> connection)
-        : storage(storage), writer(std::move(writer)), connection(std::move(connection)) {
-        this->connection->Exec(this->writer.owns_lock() ? "BEGIN IMMEDIATE" : "BEGIN");
-    }
+    explicit SqliteTx(SqliteStorage& storage) : storage(storage) {}
     ~SqliteTx() override {
-        if (!committed)
-            sqlite3_exec(connection->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        storage.release(std::move(connection));
+        if (!finished)
+            storage.finish(*this, false);
     }
 
     std::optional<AccountRow> FindAccount(std::string_view userId) override {
@@ -367,15 +363,16 @@ public:
     }
 
     void Commit() override {
-        connection->Exec("COMMIT");
-        committed = true;
+        finished = true;
+        storage.finish(*this, true);
     }
 
-private:
     SqliteStorage& storage;
-    std::unique_lock<std::mutex> writer;
-    std::unique_ptr<SqliteStorage::Connection> connection;
-    bool committed = false;
+    SqliteStorage::Connection* connection = nullptr;
+    std::unique_ptr<SqliteStorage::Connection> reader;  // a read transaction's own connection
+    std::unique_lock<std::mutex> writer;                // held by a write transaction until it ends
+    std::shared_ptr<SqliteStorage::Batch> batch;
+    bool finished = false;
 };
 
 SqliteStorage::SqliteStorage(std::string path, Durability durability)
@@ -416,7 +413,7 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::string& path, Dura
         connection->Exec(schema);
         connection->Exec(("PRAGMA user_version = " + std::to_string(schemaVersion)).c_str());
         connection->Exec("COMMIT");
-        storage->release(std::move(connection));
+        storage->writer = std::move(connection);
     } catch (const StorageError& e) {
         error = path + ": " + e.what();
         return nullptr;
@@ -459,10 +456,86 @@ void SqliteStorage::release(std::unique_ptr<Connection> connection) {
 }
 
 std::unique_ptr<StorageTx> SqliteStorage::Begin(Access access) {
-    std::unique_lock<std::mutex> writer;
-    if (access == Access::Write)
-        writer = std::unique_lock(writerLock);
-    return std::make_unique<SqliteTx>(*this, std::move(writer), acquire());
+    auto tx = std::make_unique<SqliteTx>(*this);
+    if (access == Access::Read) {
+        tx->reader = acquire();
+        tx->connection = tx->reader.get();
+        tx->connection->Exec("BEGIN");
+        return tx;
+    }
+    ++waitingWriters;
+    tx->writer = std::unique_lock(writerLock);
+    --waitingWriters;
+    tx->connection = writer.get();
+    try {
+        if (!openBatch) {
+            writer->Exec("BEGIN IMMEDIATE");
+            openBatch = std::make_shared<Batch>();
+        }
+        tx->batch = openBatch;
+        writer->Exec("SAVEPOINT request");
+    } catch (const StorageError& e) {
+        failBatch(e.what());
+        tx->finished = true;
+        throw;
+    }
+    return tx;
+}
+
+void SqliteStorage::finish(SqliteTx& tx, bool keep) {
+    if (tx.reader) {
+        if (keep) {
+            tx.connection->Exec("COMMIT");
+        } else {
+            sqlite3_exec(tx.connection->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        release(std::move(tx.reader));
+        return;
+    }
+    std::shared_ptr<Batch> batch = tx.batch;
+    try {
+        if (keep) {
+            writer->Exec("RELEASE request");
+            batch->members += 1;
+        } else {
+            writer->Exec("ROLLBACK TO request");
+            writer->Exec("RELEASE request");
+        }
+        // The last writer of a wave commits for everyone before it: one wait for the disk serves
+        // every request that queued up while the previous commit was on its way.
+        if (waitingWriters == 0 || batch->members >= maxBatchMembers) {
+            writer->Exec("COMMIT");
+            openBatch = nullptr;
+            settle(*batch, true, "");
+        }
+    } catch (const StorageError& e) {
+        failBatch(e.what());
+    }
+    tx.writer.unlock();
+    if (!keep)
+        return;
+    std::unique_lock guard(batch->lock);
+    batch->settledSignal.wait(guard, [&] { return batch->settled; });
+    if (!batch->committed)
+        throw StorageError(batch->error);
+}
+
+void SqliteStorage::failBatch(const std::string& error) {
+    // Nothing of a batch is kept once any part of it went wrong; every request in it is told.
+    sqlite3_exec(writer->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (openBatch)
+        settle(*openBatch, false, error);
+    openBatch = nullptr;
+}
+
+void SqliteStorage::settle(Batch& batch, bool committed, const std::string& error) {
+    {
+        std::lock_guard guard(batch.lock);
+        batch.settled = true;
+        batch.committed = committed;
+        batch.error = error;
+    }
+    batch.settledSignal.notify_all();
 }
 
 }  // namespace devserver

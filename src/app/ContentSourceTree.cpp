@@ -136,7 +136,9 @@ bool ContentSourceTree::resolveDependencies(std::vector<SourceProblem>& problems
 
     // Depth first, each archive after everything it depends on; a name met again on the current path
     // is a cycle.
-    for (auto& [name, archive] : archives) {
+    for (auto& [archiveName, archive] : archives) {
+        // A plain reference for the lambda: clang 14 cannot capture a structured binding.
+        const std::string& name = archiveName;
         std::vector<std::string> order;
         std::set<std::string> done;
         std::vector<std::string> path;

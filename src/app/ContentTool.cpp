@@ -104,7 +104,7 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, co
             auto requirePicture = [&](const std::string& sprite, const std::string& layer) {
                 if (!sprite.empty() && !holder.holds(AssetKind::Picture, sprite))
                     report.add(true, path.string() + ": error: picture '" + sprite + "' of layer '" + layer +
-                                         "' is in neither " + where);
+                                         "' is not in " + where);
             };
             for (auto& layer : figure->layers)
                 requirePicture(layer.sprite, layer.name);
@@ -190,32 +190,33 @@ int LintCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     Report report{0, 0, err};
     std::vector<SourceProblem> problems;
     std::error_code error;
-    std::optional<ContentSourceTree> tree;
-    bool loose = true;
     if (fs::is_regular_file(path, error)) {
         // A script alone is linted against its own folder, where its assets sit; what else lies there
         // is not its business.
         const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-        tree = ContentSourceTree::ReadFolder(folder, problems);
-        problems.clear();
+        std::optional<ContentSourceTree> tree = ContentSourceTree::ReadFolder(folder, problems);
         if (tree)
             lintArchive(*tree, tree->Archives().begin()->second, "the folder '" + folder.string() + "'",
                         report, path.filename().string());
-    } else if (fs::is_directory(path, error)) {
-        bool holdsScripts = false;
-        for (auto& entry : fs::directory_iterator(path, error))
-            holdsScripts = holdsScripts ||
-                           (entry.is_regular_file() && IsAssetFileName(entry.path().filename().string()));
-        loose = holdsScripts;
-        tree =
-            loose ? ContentSourceTree::ReadFolder(path, problems) : ContentSourceTree::Read(path, problems);
-    } else {
+        else
+            for (auto& problem : problems)
+                report.add(problem);
+        report.summary();
+        return report.errors > 0 || !tree ? 1 : 0;
+    }
+    if (!fs::is_directory(path, error)) {
         err << "velorath lint: " << path.string() << " is neither a file nor a folder\n";
         return 2;
     }
+    // A folder that holds assets itself is a loose chapter folder; one that holds only folders is a tree.
+    bool loose = false;
+    for (auto& entry : fs::directory_iterator(path, error))
+        loose = loose || (entry.is_regular_file() && IsAssetFileName(entry.path().filename().string()));
+    std::optional<ContentSourceTree> tree =
+        loose ? ContentSourceTree::ReadFolder(path, problems) : ContentSourceTree::Read(path, problems);
     for (auto& problem : problems)
         report.add(problem);
-    if (tree && !fs::is_regular_file(path, error))
+    if (tree)
         lintTree(*tree, loose, report);
     report.summary();
     return report.errors > 0 || !tree ? 1 : 0;

@@ -37,7 +37,9 @@ const std::string kUsage =
         "                    [--trace-text] [--trace-stage] [--server URL [--chapter BOOK,CHAPTER]] "
         "[--profile NAME]\n"
         "                    ") +
-    kAnswerUsage + "\n";
+    kAnswerUsage +
+    "\n"
+    "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n";
 
 // "BOOK,CHAPTER" as two integers.
 bool parseChapter(const std::string& text, std::pair<int, int>& out) {
@@ -78,8 +80,6 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
                 return a + " needs a number of seconds";
             if (a == "--dt") {
-                if (d <= 0)
-                    return "--dt must be above 0";
                 o.dt = d;
             } else if (a == "--max-seconds") {
                 o.maxSeconds = d;
@@ -90,6 +90,12 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             return "unknown option " + a;
         }
     }
+    if (auto problem = CheckFrameSeconds("--dt", o.dt))
+        return problem;
+    if (auto problem = CheckGameSeconds("--max-seconds", o.maxSeconds))
+        return problem;
+    if (auto problem = CheckTapEvery(o.story, o.dt))
+        return problem;
     if (o.chapter && o.server.empty())
         return "--chapter needs --server";
     if (!o.server.empty() && !o.story.keys.empty() && !o.chapter)
@@ -117,6 +123,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const bool online = !options.server.empty();
     if (online)
         engine::Settings::Current().Set("GAME_SERVER_URL", options.server);
+    StoryLaunch launch;
+    if (!launch.FetchChapter(options.story, err))
+        return 2;
 
     engine::Harness harness(options.dt);
     engine::Engine& engine = harness.engine();
@@ -138,11 +147,14 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
     } guard{sink};
 
-    StoryLaunch launch;
     const bool loaded = launch.LoadScript(options.story);
     loading = false;
     if (!loaded)
         return 2;
+    if (auto problem = launch.CheckSkipTarget(options.story)) {
+        err << "velorath run: " << *problem << "\n";
+        return 2;
+    }
     if (!online)
         StoryLaunch::ApplyPlayer(options.story);
     launch.PrepareGame(engine);

@@ -39,9 +39,7 @@ const char* targetEvent(StageAction action) {
 }
 
 Transcript::Line& addPosition(Transcript::Line& line, engine::Vec3 at) {
-    return line.Add("x", static_cast<double>(at.x))
-        .Add("y", static_cast<double>(at.y))
-        .Add("z", static_cast<double>(at.z));
+    return line.Add("x", at.x).Add("y", at.y).Add("z", at.z);
 }
 
 std::string clipName(const engine::AudioClip* clip) {
@@ -92,7 +90,7 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
             VNCharacter* character = info.character.Get();
             auto line = this->out.Event(targetEvent(action));
             line.Add("id", character ? character->id : std::string()).Add("slot", info.position);
-            addPosition(line, info.actualPosition).Add("scale", static_cast<double>(info.actualScale.x));
+            addPosition(line, info.actualPosition).Add("scale", info.actualScale.x);
         });
         characters->StageChanged.Add([this](const StageChange& change) {
             if (change.action == StageAction::Emotion)
@@ -119,9 +117,9 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
             [this](const std::string& clip) { this->out.Event("CameraAnimation").Add("clip", clip); });
         effects->DimChanged.Add([this](float amount, const engine::Color& color, float duration) {
             this->out.Event("Dim")
-                .Add("amount", static_cast<double>(amount))
+                .Add("amount", amount)
                 .Add("color", ColorToHex(color))
-                .Add("duration", static_cast<double>(duration));
+                .Add("duration", duration);
         });
         effects->EffectStarted.Add([this](ParticleType type, bool enable) {
             this->out.Event("Effect").Add("type", ParticleTypeName(type)).Add("enable", enable);
@@ -129,7 +127,7 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
     }
     if (SoundManager* sound = SoundManager::Instance()) {
         sound->MusicChanged.Add([this](const engine::AudioClip* clip, float fade) {
-            this->out.Event("Music").AddRaw("clip", clipName(clip)).Add("fade", static_cast<double>(fade));
+            this->out.Event("Music").AddRaw("clip", clipName(clip)).Add("fade", fade);
         });
         sound->SoundPlayed.Add([this](const engine::AudioClip* clip) {
             this->out.Event("Sound").AddRaw("clip", clipName(clip));
@@ -245,8 +243,8 @@ void StoryTranscript::reportCamera() {
         return;
     auto line = out.Event("Camera");
     addPosition(line, camera->gameObject()->WorldPosition())
-        .Add("size", static_cast<double>(camera->orthographicSize))
-        .Add("duration", static_cast<double>(*pendingCameraDuration));
+        .Add("size", camera->orthographicSize)
+        .Add("duration", *pendingCameraDuration);
     pendingCameraDuration.reset();
 }
 
@@ -259,8 +257,7 @@ void StoryTranscript::traceFigures() {
             engine::GameObject* figure = character->gameObject();
             auto line = out.Event("Figure");
             line.Add("id", id);
-            addPosition(line, figure->WorldPosition())
-                .Add("scale", static_cast<double>(figure->transform.localScale.x));
+            addPosition(line, figure->WorldPosition()).Add("scale", figure->transform.localScale.x);
         }
     }
     if (engine::Camera* camera = scene.camera) {
@@ -270,7 +267,7 @@ void StoryTranscript::traceFigures() {
         lastCameraPosition = at;
         lastCameraSize = camera->orthographicSize;
         auto line = out.Event("CameraAt");
-        addPosition(line, at).Add("size", static_cast<double>(camera->orthographicSize));
+        addPosition(line, at).Add("size", camera->orthographicSize);
     }
 }
 

@@ -11,10 +11,13 @@
 #include <string>
 
 #include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include "engine/Log.h"
+#include "engine/Settings.h"
 
 namespace {
 
@@ -115,6 +118,36 @@ TEST(PreviewCommand, BadArgumentsExitWithTwoBeforeAnyWindowOpens) {
         std::ostringstream out, err;
         EXPECT_EQ(PreviewCommand(args, out, err), 2) << err.str();
     }
+    // The playback bounds are the runner's.
+    const std::string script = kScripts + "three_rows.json";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> outOfBounds = {
+        {{script, "--tap-every", "1e-300"}, "--tap-every must be at least one frame (0.0166667 s)"},
+        {{script, "--tap-every", "1e-9", "--screenshot", "x.png"}, "--tap-every must be at least one frame"},
+        {{script, "--screenshot", "x.png", "--at", "1e9"},
+         "--at must be at most 86400 seconds (a day of game time)"},
+        {{script, "--skip-to", "99", "--screenshot", "x.png"}, "no row 99 in " + script},
+    };
+    for (auto& [args, message] : outOfBounds) {
+        std::ostringstream out, err;
+        EXPECT_EQ(PreviewCommand(args, out, err), 2) << message;
+        EXPECT_TRUE(err.str().starts_with("velorath preview: " + message)) << err.str();
+    }
+}
+
+TEST(PreviewCommand, AFrameRateBelowOneWarnsAndPlaysAtTheDefault) {
+    engine::Settings settings;
+    settings.Set("TARGET_FRAME_RATE", 0);
+    engine::Settings::SetCurrent(settings);
+    engine::LogCapture log;
+    std::ostringstream out, err;
+    // A tap every 1/100 s is less than a frame at the default 60 frames a second: refused, before any
+    // window opens.
+    EXPECT_EQ(PreviewCommand({kScripts + "three_rows.json", "--tap-every", "0.01"}, out, err), 2);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                             "Setting TARGET_FRAME_RATE must be at least 1, not 0; using 60"));
+    EXPECT_NE(err.str().find("--tap-every must be at least one frame (0.0166667 s)"), std::string::npos)
+        << err.str();
+    engine::Settings::SetCurrent(engine::Settings());
 }
 
 }  // namespace

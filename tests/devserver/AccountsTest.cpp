@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -47,10 +46,8 @@ TEST_F(AccountsTest, AFirstLoginMakesAnAccountWithARandomIdAndToken) {
     ASSERT_EQ(reply.status, 200);
     std::string userId = reply.json["user_id"];
     std::string token = reply.json["token"];
-    EXPECT_TRUE(std::regex_match(
-        userId, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-        << userId;
-    EXPECT_TRUE(std::regex_match(token, std::regex("[0-9a-f]{64}"))) << token;
+    EXPECT_TRUE(IsVersion4Uuid(userId)) << userId;
+    EXPECT_TRUE(IsHexToken(token)) << token;
     EXPECT_EQ(reply.json["is_first_login"], true);
     EXPECT_EQ(reply.json["key_count"], 10);
     EXPECT_EQ(reply.json["daily_reward_times"], 3);

@@ -268,14 +268,20 @@ TEST_F(BadRequestsTest, MalformedBodiesAndValuesAreRefusedWith400) {
 
 TEST_F(BadRequestsTest, BodiesThatAreNotFormsOrGoWhereNoEndpointIsAreRefused) {
     std::string body = FormEncode(ServerHarness::With(harness.Auth(account)));
-    Reply asJson = harness.PostRaw(std::string(endpointPrefix) + "getGameConfig", body, "application/json");
-    EXPECT_EQ(asJson.status, 400);
+    for (const char* type : {"application/json", "text/plain", "application/x-www-form-urlencodedx"})
+        EXPECT_EQ(harness.PostRaw(std::string(endpointPrefix) + "getGameConfig", body, type).status, 400)
+            << type;
+    for (const char* type :
+         {"application/x-www-form-urlencoded; charset=UTF-8", "Application/X-WWW-Form-URLEncoded"})
+        EXPECT_EQ(harness.PostRaw(std::string(endpointPrefix) + "getGameConfig", body, type).status, 200)
+            << type;
 
     Reply unknown = harness.PostRaw(std::string(endpointPrefix) + "giveHearts", body);
     EXPECT_EQ(unknown.status, 404);
     EXPECT_EQ(unknown.json.value("status_code", 0), 404);
 
     httplib::Client client("127.0.0.1", harness.Server().Port());
+    client.set_tcp_nodelay(true);  // as the game's HTTP client does
     auto get = client.Get(std::string(endpointPrefix) + "getGameConfig");
     ASSERT_TRUE(get);
     EXPECT_EQ(get->status, 405);

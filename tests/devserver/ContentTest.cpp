@@ -40,6 +40,7 @@ protected:
 
 TEST_F(ContentTest, GetAndHeadServeFilesWithTheirLength) {
     httplib::Client client("127.0.0.1", harness->Server().Port());
+    client.set_tcp_nodelay(true);  // as the game's HTTP client does
     auto manifest = client.Get("/vantrel2bundle/Android/1.0.3/1.0.3");
     ASSERT_TRUE(manifest);
     EXPECT_EQ(manifest->status, 200);
@@ -106,6 +107,7 @@ TEST_F(ContentTest, NamesThatWouldLeaveTheFolderAreRefused) {
 TEST(ContentOffTest, WithoutAContentFolderNothingIsServed) {
     ServerHarness harness;
     httplib::Client client("127.0.0.1", harness.Server().Port());
+    client.set_tcp_nodelay(true);  // as the game's HTTP client does
     auto reply = client.Get("/vantrel2bundle/Android/1.0.3/1.0.3");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 404);

@@ -38,6 +38,7 @@ TEST(GameServerTest, ARestartOnTheSamePortAndDatabaseKeepsAccounts) {
 TEST(GameServerTest, StopClosesConnectionsThatAreKeptAlive) {
     ServerHarness harness;
     httplib::Client client("127.0.0.1", harness.Server().Port());
+    client.set_tcp_nodelay(true);  // as the game's HTTP client does
     client.set_keep_alive(true);
     ASSERT_TRUE(client.Post(std::string(endpointPrefix) + "forceUpgrade", FormEncode(ServerHarness::With({})),
                             "application/x-www-form-urlencoded"));

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
+#include "devserver/ServerHarness.h"
+
 namespace devserver {
 namespace {
+
+using testing::IsHexToken;
+using testing::IsVersion4Uuid;
 
 TEST(SecretsTest, UserIdsAreVersion4UuidsAndTokens64HexDigits) {
     std::set<std::string> ids, tokens;
@@ -15,11 +19,9 @@ TEST(SecretsTest, UserIdsAreVersion4UuidsAndTokens64HexDigits) {
         auto id = NewUserId();
         auto token = NewToken();
         ASSERT_TRUE(id && token);
-        EXPECT_TRUE(std::regex_match(
-            *id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-            << *id;
+        EXPECT_TRUE(IsVersion4Uuid(*id)) << *id;
         EXPECT_TRUE(IsUserId(*id));
-        EXPECT_TRUE(std::regex_match(*token, std::regex("[0-9a-f]{64}"))) << *token;
+        EXPECT_TRUE(IsHexToken(*token)) << *token;
         ids.insert(*id);
         tokens.insert(*token);
     }

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "devserver/Secrets.h"
+
 namespace devserver::testing {
 
 namespace fs = std::filesystem;
@@ -42,6 +44,15 @@ std::string FormEncode(const Fields& fields) {
         }
     }
     return out;
+}
+
+bool IsVersion4Uuid(std::string_view text) {
+    return IsUserId(text) && text[14] == '4' &&
+           std::string_view("89ab").find(text[19]) != std::string_view::npos;
+}
+
+bool IsHexToken(std::string_view text) {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 ServerHarness::ServerHarness(const std::function<void(ServerOptions&)>& configure) {
@@ -80,6 +91,7 @@ void ServerHarness::Restart() {
 Reply ServerHarness::PostRaw(const std::string& path, const std::string& body,
                              const std::string& contentType) {
     httplib::Client client("127.0.0.1", server->Port());
+    client.set_tcp_nodelay(true);  // as the game's HTTP client does
     Reply reply;
     auto result = client.Post(path, body, contentType);
     if (!result)

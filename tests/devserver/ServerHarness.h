@@ -49,6 +49,11 @@ struct Account {
 
 std::string FormEncode(const Fields& fields);
 
+// A random UUID: lower-case hex, version 4, variant 10.
+bool IsVersion4Uuid(std::string_view text);
+// 64 lower-case hex digits.
+bool IsHexToken(std::string_view text);
+
 class ServerHarness {
 public:
     explicit ServerHarness(const std::function<void(ServerOptions&)>& configure = {});

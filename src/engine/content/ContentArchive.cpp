@@ -165,9 +165,30 @@ ContentAssetRef ContentArchive::LoadAsset(std::string_view entry) {
     return request->Asset();
 }
 
+std::optional<std::string> ContentArchive::ReadEntry(std::string_view entry) {
+    if (auto it = taken.find(entry); it != taken.end()) {
+        std::string copy = reservedBuffer(it->second->bytes.size());
+        copy.assign(it->second->bytes);
+        return copy;
+    }
+    auto request = startLoad(entry, false);
+    while (!request->IsDone())
+        request->Poll();
+    if (!request->Error().empty()) {
+        Log::Warning("Archive '" + name + "': " + request->Error());
+        return std::nullopt;
+    }
+    return std::move(request->bytes);
+}
+
 std::shared_ptr<AssetLoadRequest> ContentArchive::LoadAssetAsync(std::string_view entry) {
+    return startLoad(entry, true);
+}
+
+std::shared_ptr<AssetLoadRequest> ContentArchive::startLoad(std::string_view entry, bool keep) {
     std::shared_ptr<AssetLoadRequest> request(new AssetLoadRequest());
     request->entry = std::string(entry);
+    request->keep = keep;
     if (auto it = taken.find(entry); it != taken.end()) {
         request->asset = it->second;
         request->done = true;
@@ -314,6 +335,12 @@ void AssetLoadRequest::Poll() {
     if (zip_fread(file, &extra, 1) != 0)
         return abort("entry '" + entry + "' is damaged: " + zip_file_strerror(file));
     closeEntry();
+    if (!keep) {
+        // Read for one taker, who moves the bytes out.
+        owner.reset();
+        done = true;
+        return;
+    }
     auto made = std::make_shared<ContentAsset>();
     made->name = entry;
     made->bytes = std::move(bytes);

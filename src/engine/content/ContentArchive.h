@@ -66,6 +66,9 @@ public:
     // no such entry, is unloaded, or the entry does not read back intact.
     ContentAssetRef LoadAsset(std::string_view entry);
     std::shared_ptr<AssetLoadRequest> LoadAssetAsync(std::string_view entry);
+    // The bytes of an entry for a single reader, who keeps them (a script about to be parsed): read
+    // without being shared, so they are not copied again. Nothing, after a warning, as for LoadAsset.
+    std::optional<std::string> ReadEntry(std::string_view entry);
 
     // Frees the archive. Assets already taken stay valid; requests still running fail.
     void Unload();
@@ -74,6 +77,7 @@ private:
     friend class AssetLoadRequest;
     ContentArchive() = default;
     bool open(std::string& error);
+    std::shared_ptr<AssetLoadRequest> startLoad(std::string_view entry, bool keep);
     std::optional<std::uint64_t> indexOf(std::string_view entry) const;
 
     std::string name;
@@ -155,6 +159,7 @@ private:
     ::zip_file* file = nullptr;
     std::string bytes;
     std::uint64_t size = 0;
+    bool keep = true;  // shared through the archive's table, or handed to one reader
     ContentAssetRef asset;
 };
 

@@ -208,6 +208,11 @@ void AssetBundleManager::UnloadBundles(const Archives& bundles) {
             bundle->Unload();
 }
 
+void AssetBundleManager::UnloadBundles(const std::optional<Archives>& bundles) {
+    if (bundles)
+        UnloadBundles(*bundles);
+}
+
 // ---- the manifest ----
 
 void AssetBundleManager::GetAssetBundleManifest(ManifestCallback callback, bool forceReload) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,9 @@ public:
     void GetFileSize(std::string url, SizeCallback callback);
     // The table holds a loaded archive under the name.
     bool BundleLoaded(const std::string& bundleName) const;
-    // Unloads each archive, keeping the assets already taken from it.
+    // Unloads each archive, keeping the assets already taken from it; nothing for an absent array.
     static void UnloadBundles(const Archives& bundles);
+    static void UnloadBundles(const std::optional<Archives>& bundles);
 
 protected:
     void Awake() override;

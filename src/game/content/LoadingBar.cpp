@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/UITweens.h"
+#include "game/content/AssetBundleManager.h"
 #include "game/content/SceneLoader.h"
 #include "game/core/InstanceSlot.h"
 #include "game/util/NumberText.h"
@@ -104,10 +105,28 @@ void LoadingBar::Awake() {
 void LoadingBar::OnEnable() {
     if (duplicate)
         return;
-    // The content manager's job events reach OnJobStart, OnBundleProgress, OnBundleLoaded and
-    // OnJobFinish once that service exists.
+    engine::Handle<LoadingBar> self(this);
+    if (AssetBundleManager* content = AssetBundleManager::Instance()) {
+        jobStartListener = content->OnBundleJobStart.Add([self](LoadBundleJob&) {
+            if (LoadingBar* bar = self.Get())
+                bar->OnJobStart();
+        });
+        bundleProgressListener = content->OnAssetbundleDownloading.Add(
+            [self](LoadBundleJob& job, const std::string& name, float progress) {
+                if (LoadingBar* bar = self.Get())
+                    bar->OnBundleProgress(name, progress, static_cast<int>(job.bundleNames.size()));
+            });
+        bundleLoadedListener =
+            content->OnAssetbundleDownloaded.Add([self](LoadBundleJob&, const std::string&) {
+                if (LoadingBar* bar = self.Get())
+                    bar->OnBundleLoaded();
+            });
+        jobFinishListener = content->OnBundleJobFinish.Add([self](LoadBundleJob&) {
+            if (LoadingBar* bar = self.Get())
+                bar->OnJobFinish();
+        });
+    }
     if (SceneLoader* loader = SceneLoader::Instance()) {
-        engine::Handle<LoadingBar> self(this);
         sceneProgressListener =
             loader->OnLoadingProgress.Add([self](const std::string& scene, float progress) {
                 if (LoadingBar* bar = self.Get())
@@ -123,7 +142,14 @@ void LoadingBar::OnEnable() {
 void LoadingBar::OnDisable() {
     if (duplicate)
         return;
-    // Quietly: at shutdown the loader may be gone already.
+    // Quietly: at shutdown the services may be gone already.
+    if (!AssetBundleManager::ApplicationIsQuitting())
+        if (AssetBundleManager* content = AssetBundleManager::Instance()) {
+            content->OnBundleJobStart.Remove(jobStartListener);
+            content->OnAssetbundleDownloading.Remove(bundleProgressListener);
+            content->OnAssetbundleDownloaded.Remove(bundleLoadedListener);
+            content->OnBundleJobFinish.Remove(jobFinishListener);
+        }
     if (!SceneLoader::ApplicationIsQuitting())
         if (SceneLoader* loader = SceneLoader::Instance()) {
             loader->OnLoadingProgress.Remove(sceneProgressListener);

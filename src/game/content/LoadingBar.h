@@ -93,6 +93,10 @@ private:
     bool showingBar = false;
     std::int32_t doneCount = 0;
     bool duplicate = false;
+    engine::ListenerId jobStartListener = 0;
+    engine::ListenerId bundleProgressListener = 0;
+    engine::ListenerId bundleLoadedListener = 0;
+    engine::ListenerId jobFinishListener = 0;
     engine::ListenerId sceneProgressListener = 0;
     engine::ListenerId sceneDoneListener = 0;
     // A fixed seed: the same run picks the same default pictures.

@@ -77,8 +77,8 @@ std::int32_t APICaller::ReadStatusCode(std::string_view body) {
     // Only the code is read: `result` is an object in some replies, and that must not hide the code.
     const nlohmann::json value = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
     ErrorResponse response;
-    if (!value.is_object() || !recordjson::ApplyRecord(value, response))
-        return 0;
+    recordjson::Faults mistyped;  // a code that is not a number counts as none
+    recordjson::ApplyRecord(value, response, mistyped);
     return response.status_code;
 }
 

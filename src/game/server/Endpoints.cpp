@@ -1,5 +1,7 @@
 #include "game/server/Endpoints.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "game/account/ChapterStatus.h"
@@ -120,20 +122,25 @@ void API_UpdateDailyReward::Call(const std::string& userID, const std::string& t
 }
 
 std::optional<API_UpdateDailyReward::Response> API_UpdateDailyReward::ReadResponse(std::string_view text) {
+    constexpr std::string_view owner = "API_UpdateDailyReward";
     const nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!value.is_object())
         return std::nullopt;
     Response response;
-    std::string fault;
-    if (!recordjson::ApplyObject(
-            value, [&](auto&& f) { f("result_code", response.result_code); }, fault))
-        return std::nullopt;
+    recordjson::ApplyReply(owner, value, [&](auto&& f) { f("result_code", response.result_code); });
     auto result = value.find("result");
     if (result != value.end() && !result->is_null()) {
+        // A result whose key cannot be read says nothing about the balance, so it counts as absent.
         Result nested;
-        if (!recordjson::ApplyRecord(*result, nested))
-            return std::nullopt;
-        response.result = nested;
+        recordjson::Faults faults;
+        if (!recordjson::ApplyRecord(*result, nested, faults))
+            faults.push_back({"result", false});
+        recordjson::WarnFaults(owner, faults);
+        const bool keyRead =
+            result->is_object() && result->contains("key") &&
+            std::none_of(faults.begin(), faults.end(), [](auto& f) { return f.path == "key"; });
+        if (keyRead)
+            response.result = nested;
     }
     return response;
 }

@@ -111,7 +111,7 @@ public:
         std::string daily_refresh_time;  // not read by the game
     };
     struct Response {
-        std::optional<Result> result;  // nothing when the reply has none
+        std::optional<Result> result;  // nothing when the reply has none, or one without a readable key
         std::int32_t result_code = 0;  // 200: the reward was granted
     };
     // Reads the reply; nothing when it is not an object of this shape.

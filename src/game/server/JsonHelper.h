@@ -31,7 +31,8 @@ public:
                             nlohmann::ordered_json::error_handler_t::replace);
     }
 
-    // A bare JSON array of records; nothing when the text is not such an array.
+    // A bare JSON array of records; nothing when the text is not such an array or a field of a record
+    // has the wrong type.
     template <class T>
     static std::optional<std::vector<T>> FromJson(std::string_view jsonArray) {
         return FromJsonWrapped<T>(WrapArray(jsonArray));
@@ -48,8 +49,9 @@ public:
             return std::nullopt;
         std::vector<T> out;
         out.reserve(items->size());
+        recordjson::Faults faults;
         for (const nlohmann::json& element : *items)
-            if (!recordjson::ApplyRecord(element, out.emplace_back()))
+            if (!recordjson::ApplyRecord(element, out.emplace_back(), faults) || !faults.empty())
                 return std::nullopt;
         return out;
     }

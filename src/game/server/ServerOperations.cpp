@@ -25,12 +25,13 @@ nlohmann::json parse(std::string_view text) {
     return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
 }
 
-// A record read from a reply that must be a JSON object; nothing for anything else.
+// A record read from a reply that must be a JSON object, field by field: a mistyped field keeps its
+// initial value with a warning. Nothing for anything but an object.
 template <class R>
-std::optional<R> readRecord(std::string_view text) {
+std::optional<R> readRecord(std::string_view owner, std::string_view text) {
     const nlohmann::json value = parse(text);
     R record{};
-    if (!value.is_object() || !recordjson::ApplyRecord(value, record))
+    if (!value.is_object() || !recordjson::ApplyRecordReply(owner, value, record))
         return std::nullopt;
     return record;
 }
@@ -81,7 +82,8 @@ bool Operation_CheckGameVersion::VersionSupported(std::string_view application, 
 }
 
 void Operation_CheckGameVersion::onReply(const std::string& text) {
-    const auto response = readRecord<API_ForceUpgrade::Response>(dropBrackets(text));
+    const auto response =
+        readRecord<API_ForceUpgrade::Response>("Operation_CheckGameVersion", dropBrackets(text));
     apiDone = true;
     if (!response) {
         apiSuccess = false;
@@ -158,7 +160,7 @@ void Operation_GetBookList::onReply(const std::string& text) {
 }
 
 void ResultOperation::onReply(const std::string& text) {
-    const auto response = readRecord<ResultResponse>(text);
+    const auto response = readRecord<ResultResponse>("ResultOperation", text);
     apiDone = true;
     apiSuccess = response.has_value();
     if (response) {

@@ -56,7 +56,8 @@ void VNCharacterSetPositionCommand::place(float durationSeconds) const {
     if (!manager)
         return;
     if (position < 0)
-        manager->ExitScreen(charID, -position - 1, durationSeconds);
+        manager->ExitScreen(charID, -(position + 1),
+                            durationSeconds);  // -1 is exit 0; no overflow at the minimum
     else
         manager->SetPosition(charID, position, distance, durationSeconds);
 }

@@ -70,7 +70,7 @@ void LintContext::Warning(std::string text) {
 void LintContext::RequireAsset(AssetKind kind, std::string_view name) {
     if (name.empty() || !assets.holds || assets.holds(kind, name))
         return;
-    Error(std::string(AssetKindName(kind)) + " '" + std::string(name) + "' is in neither " + assets.where);
+    Error(std::string(AssetKindName(kind)) + " '" + std::string(name) + "' is not in " + assets.where);
 }
 
 void LintContext::CheckJumpTarget(int target, std::string_view field) {

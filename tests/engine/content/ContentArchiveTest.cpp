@@ -50,6 +50,12 @@ TEST(ContentArchive, SameEntriesGiveTheSameBytesAndReadBackByName) {
     EXPECT_EQ(png->bytes, entries[1].second);
     EXPECT_GE(png->bytes.capacity(), png->bytes.size() + kContentAssetPadding);
     EXPECT_EQ(archive->LoadAsset("bg/park.png"), png);  // read once, then shared
+    // A single reader's copy, read without the table.
+    std::optional<std::string> script = archive->ReadEntry("bk0_ch1.json");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(*script, entries[0].second);
+    EXPECT_GE(script->capacity(), script->size() + kContentAssetPadding);
+    EXPECT_EQ(archive->ReadEntry("bg/park.png"), entries[1].second);
 
     // Unloading keeps what was taken; the archive itself yields nothing more.
     archive->Unload();

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ContentTestSupport.h"
+#include "LoadingOverlayFixture.h"
 #include "engine/Log.h"
 #include "engine/content/ContentCache.h"
 #include "game/content/AssetBundlesUtility.h"
+#include "game/content/LoadingBar.h"
 #include "game/content/Operation_LoadAssetBundle.h"
 
 using namespace contenttest;
@@ -250,6 +252,7 @@ TEST(AssetBundleManager, WithoutAManifestJobsAndSizesReportNothing) {
     EXPECT_FALSE(operation.apiSuccess);
     EXPECT_FALSE(operation.loadedBundle);
     EXPECT_EQ(operation.mainBundle(), nullptr);
+    AssetBundleManager::UnloadBundles(operation.loadedBundle);  // nothing to unload
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Content archive 'book/bk0_ch1' did not load"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Main archive: none, archives that failed: 0"));
     // The server was asked each time: a later call tries again.
@@ -288,13 +291,16 @@ TEST(AssetBundleManager, AnArchiveThatNothingProvidesFailsTheJobAndTheOperation)
         log.Contains(LogLevel::Warning, "'../../etc/passwd' is not an archive name; it is not loaded"));
 }
 
-TEST(AssetBundleManager, ASlowDownloadReportsRisingProgressEveryFrame) {
+TEST(AssetBundleManager, ASlowDownloadFillsTheLoadingBarFrameByFrame) {
     ContentServer server;
     server.Start();
     Content content;
     content.Add("book/bk2_ch1", packOfSize("bk2_ch1.json", 1 << 20));
     content.Publish(server, "Android/1.0.3");
     ContentHarness env(server.BaseUrl());
+    LoadingBar* bar = BuildTestLoadingOverlay(env.h.engine());
+    env.h.Step();
+    LoadingBar::ShowBar();
     AssetBundleManager& manager = *AssetBundleManager::Instance();
     bool manifestCame = false;
     manager.GetAssetBundleManifest([&](const auto& manifest) { manifestCame = manifest != nullptr; });
@@ -302,24 +308,29 @@ TEST(AssetBundleManager, ASlowDownloadReportsRisingProgressEveryFrame) {
 
     server.Throttle(64 << 10);
     JobEvents events(manager);
+    std::vector<float> fills;
     bool called = false;
     AssetBundleManager::LoadAssetBundleWithAllDependencies("book/bk2_ch1",
                                                            [&](const auto&) { called = true; });
     ASSERT_TRUE(env.StepUntil([&] {
         server.Release();
+        if (bar->ShowingBar() && (fills.empty() || bar->BarFill->FillAmount() != fills.back()))
+            fills.push_back(bar->BarFill->FillAmount());
         return called;
     }));
     EXPECT_EQ(events.lines.back(), "job finish");
-    ASSERT_GE(events.progress.size(), 8u);
     float last = 0;
-    int rises = 0;
     for (auto& [name, progress] : events.progress) {
         EXPECT_EQ(name, "book/bk2_ch1");
         EXPECT_GE(progress, last);
         EXPECT_LT(progress, 1.0f);
-        rises += progress > last ? 1 : 0;
         last = progress;
     }
-    EXPECT_GE(rises, 8);
-    EXPECT_GT(last, 0.8f);
+    // The bar rose with the download, step by step, and went down when the job finished.
+    ASSERT_GE(fills.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
+    EXPECT_GT(fills.back(), 0.8f);
+    EXPECT_EQ(fills.back(), last);
+    EXPECT_FALSE(bar->ShowingBar());
+    EXPECT_EQ(bar->DoneCount(), 1);
 }

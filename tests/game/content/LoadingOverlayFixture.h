@@ -13,6 +13,46 @@
 #include "engine/ui/UIBuilders.h"
 #include "game/content/LoadingBar.h"
 
+namespace overlaytest {
+
+inline engine::FadeGroup* layer(engine::Engine& eng, engine::GameObject* parent, const char* name) {
+    auto* group = engine::CreateUIObject(eng, name, parent)->AddComponent<engine::FadeGroup>();
+    group->alpha = 0;
+    return group;
+}
+inline engine::Image* image(engine::Engine& eng, engine::FadeGroup* parent, const char* name) {
+    auto* made = engine::CreateImage(eng, name, parent->gameObject(), {0, 0, 1920, 1080});
+    made->raycastTarget = false;
+    return made;
+}
+inline engine::RichTextLabel* label(engine::Engine& eng, engine::FadeGroup* parent, const char* name) {
+    return engine::CreateUIObject(eng, name, parent->gameObject())->AddComponent<engine::RichTextLabel>();
+}
+
+}  // namespace overlaytest
+
+// The overlay as the game lays it out, in any engine; it starts with the next frame.
+inline LoadingBar* BuildTestLoadingOverlay(engine::Engine& eng) {
+    using namespace overlaytest;
+    engine::GameObject* canvas = engine::CreateCanvas(eng, "LoadingCanvas", 100);
+    engine::GameObject* overlay = engine::CreateUIObject(eng, "Overlay", canvas);
+    auto* catcher = engine::CreateImage(eng, "InputCatcher", overlay, {0, 0, 1920, 1080});
+    catcher->color = engine::Color::Clear();
+    LoadingBar* bar = canvas->AddComponent<LoadingBar>();
+    bar->LoadingCanvasGroup = overlay->AddComponent<engine::FadeGroup>();
+    bar->LoadingImageFadeGroup = layer(eng, overlay, "Picture");
+    bar->LoadingImage = image(eng, bar->LoadingImageFadeGroup.Get(), "Image");
+    bar->LoadingBarCanvasGroup = layer(eng, overlay, "Bar");
+    bar->BarFill = image(eng, bar->LoadingBarCanvasGroup.Get(), "Fill");
+    bar->BarFill->fillMethod = engine::FillMethod::Horizontal;
+    bar->BarFill->SetFillAmount(0);
+    bar->BarPercentage = label(eng, bar->LoadingBarCanvasGroup.Get(), "Percentage");
+    bar->BarPercentage->gameObject()->SetActive(false);
+    bar->LoadingLabel = label(eng, bar->LoadingBarCanvasGroup.Get(), "Label");
+    bar->LoadingIconCanvasGroup = layer(eng, overlay, "Icon");
+    return bar;
+}
+
 class LoadingOverlayFixture : public ::testing::Test {
 protected:
     engine::Harness harness;
@@ -20,38 +60,10 @@ protected:
     LoadingBar* bar = nullptr;
 
     void SetUp() override {
-        engine::GameObject* canvas = engine::CreateCanvas(eng, "LoadingCanvas", 100);
-        engine::GameObject* overlay = engine::CreateUIObject(eng, "Overlay", canvas);
-        auto* catcher = engine::CreateImage(eng, "InputCatcher", overlay, {0, 0, 1920, 1080});
-        catcher->color = engine::Color::Clear();
-        bar = canvas->AddComponent<LoadingBar>();
-        bar->LoadingCanvasGroup = overlay->AddComponent<engine::FadeGroup>();
-        bar->LoadingImageFadeGroup = layer(overlay, "Picture");
-        bar->LoadingImage = image(bar->LoadingImageFadeGroup.Get(), "Image");
-        bar->LoadingBarCanvasGroup = layer(overlay, "Bar");
-        bar->BarFill = image(bar->LoadingBarCanvasGroup.Get(), "Fill");
-        bar->BarFill->fillMethod = engine::FillMethod::Horizontal;
-        bar->BarFill->SetFillAmount(0);
-        bar->BarPercentage = label(bar->LoadingBarCanvasGroup.Get(), "Percentage");
-        bar->BarPercentage->gameObject()->SetActive(false);
-        bar->LoadingLabel = label(bar->LoadingBarCanvasGroup.Get(), "Label");
-        bar->LoadingIconCanvasGroup = layer(overlay, "Icon");
+        bar = BuildTestLoadingOverlay(eng);
         harness.Step();
     }
 
-    engine::FadeGroup* layer(engine::GameObject* parent, const char* name) {
-        auto* group = engine::CreateUIObject(eng, name, parent)->AddComponent<engine::FadeGroup>();
-        group->alpha = 0;
-        return group;
-    }
-    engine::Image* image(engine::FadeGroup* parent, const char* name) {
-        auto* made = engine::CreateImage(eng, name, parent->gameObject(), {0, 0, 1920, 1080});
-        made->raycastTarget = false;
-        return made;
-    }
-    engine::RichTextLabel* label(engine::FadeGroup* parent, const char* name) {
-        return engine::CreateUIObject(eng, name, parent->gameObject())->AddComponent<engine::RichTextLabel>();
-    }
     // Whether a press in the middle of the screen lands on the overlay.
     bool catchesInput() const { return eng.Input().HitTest({960, 540}) != nullptr; }
 };

@@ -49,7 +49,7 @@ TEST(Operation_CheckGameVersion, ReadsTheVersionTable) {
         {R"({"aos_version": "1.x.0"})", true, true, true},
         {"maintenance page", false, true, true},
         {"[]", false, true, true},
-        {R"({"aos_version": 104})", false, true, true},
+        {R"({"aos_version": 104, "is_maintenance": true})", true, false, true},
     };
     for (const Case& c : cases) {
         Canned server(c.reply);
@@ -60,6 +60,16 @@ TEST(Operation_CheckGameVersion, ReadsTheVersionTable) {
         EXPECT_EQ(op.serverAvailable, c.available) << c.reply;
         EXPECT_EQ(op.versionSupported, c.supported) << c.reply;
     }
+}
+
+TEST(Operation_CheckGameVersion, AMistypedFieldKeepsItsValueWithAWarning) {
+    Canned server(R"({"aos_version": 104})");
+    Operation_CheckGameVersion op;
+    ASSERT_TRUE(server.Finish(op));
+    EXPECT_TRUE(op.apiSuccess && op.versionSupported);
+    EXPECT_TRUE(server.log.Contains(LogLevel::Warning,
+                                    "[Operation_CheckGameVersion] Reply field 'aos_version' has "
+                                    "the wrong type; it keeps its value"));
 }
 
 TEST(Operation_CheckGameVersion, TakesTheIOSVersionOnIOSOnly) {
@@ -163,8 +173,10 @@ TEST(Operation_GetDailyReward, SetsTheBalanceOnlyWhenGranted) {
         EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{3, 15}}));
         EXPECT_TRUE(server.log.Contains(LogLevel::Info, "[Operation_GetDailyReward] result_code : 200"));
     }
-    for (const char* reply : {R"({"result": {"key": 15}, "result_code": 400})", "nope",
-                              R"({"result": "x", "result_code": 200})"}) {
+    // Refused, unreadable, or granted without saying the new balance: the balance stays.
+    for (const char* reply :
+         {R"({"result": {"key": 15}, "result_code": 400})", "nope", R"({"result": "x", "result_code": 200})",
+          R"({"result": {"key": "many"}, "result_code": 200})"}) {
         Canned server(reply);
         PlayerAccount* account = PlayerAccount::Instance();
         account->ApplyAccountReply(nlohmann::json{{"key_count", 3}});
@@ -172,7 +184,7 @@ TEST(Operation_GetDailyReward, SetsTheBalanceOnlyWhenGranted) {
         account->keyCountChanged.Add([&](int, int) { heard = true; });
         Operation_GetDailyReward op("u1", "t1");
         ASSERT_TRUE(server.Finish(op)) << reply;
-        EXPECT_FALSE(op.apiSuccess) << reply;
+        EXPECT_EQ(op.apiSuccess, std::string_view(reply).ends_with("200}")) << reply;
         EXPECT_EQ(account->KeyCount(), 3) << reply;
         EXPECT_FALSE(heard) << reply;
     }

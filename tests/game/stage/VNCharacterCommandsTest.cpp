@@ -69,6 +69,19 @@ TEST_F(CharacterStageTest, AScriptPlacesMovesAndClearsTheStage) {
                               "exit ben 1", "hideAll"}));
 }
 
+// The lowest int names the highest exit point, which no stage has: a warning, never an overflow.
+TEST_F(CharacterStageTest, ExtremePositionsAreRefusedSafely) {
+    play({
+        {1, Place("ana", R"("position": 2, "duration": 0)") + "," + Next()},
+        {2, Place("ana", R"("position": -2147483648, "duration": 0)") + "," + Next()},
+        {3, Place("ana", R"("position": 2147483647, "duration": 0)") + "," + Next()},
+    });
+    tap();
+    EXPECT_TRUE(log.ContainsSubstring(LogLevel::Warning, "Entry point 2147483647 is not configured"));
+    tap();
+    EXPECT_EQ(changes, (Lines{"load ana", "enter ana 2", "exit ana 2147483647"}));
+}
+
 TEST_F(CharacterStageTest, SkippingLeavesTheLastPlacementsEmotionsAndSkinsAtOnce) {
     load({
         {10, Place("ana", R"("position": 1, "delay": 2)") + "," + Place("ben", R"("position": 3)") + "," +
