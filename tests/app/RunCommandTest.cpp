@@ -173,6 +173,8 @@ TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
         "SceneLoader is needed in the scene, so '(singleton) SceneLoader' was created to survive scene "
         "changes.\"}\n"
         "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
+        "Affinity is needed in the scene, so '(singleton) Affinity' was created to survive scene changes.\"}\n"
+        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
         "SoundManager is needed in the scene, so '(singleton) SoundManager' was created to survive scene "
         "changes.\"}\n"
         "{\"t\": 0.000, \"event\": \"ScriptLoaded\"}\n"
