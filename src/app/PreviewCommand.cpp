@@ -14,6 +14,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Settings.h"
 #include "engine/audio/AudioBackend.h"
+#include "game/content/LoadingBar.h"
 #include "game/popup/PopupManager.h"
 #include "game/story/DialogueSystem.h"
 #include "game/text/ChoiceDialogueBox.h"
@@ -218,6 +219,9 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         Popup* popup = manager ? manager->ActivePopup() : nullptr;
         if (!popup || (key == PopupKey::Cancel && !popup->HasCancel()))
             return false;
+        // Taken, but nothing is pressed while the loading overlay covers the popup.
+        if (LoadingBar::IsLoading())
+            return true;
         engine::Handle<Popup> target(popup);
         engine.QueueFrameStartAction([target, key] {
             if (Popup* p = target.Get())

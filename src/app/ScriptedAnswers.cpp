@@ -121,7 +121,7 @@ void ScriptedAnswers::answerChoice() {
 
 void ScriptedAnswers::answerPopup() {
     Popup* popup = current.Get();
-    if (!popup || handledShowing == showing || !popup->CanBePressed())
+    if (!popup || handledShowing == showing || popup != PersistentOverlay::PressablePopup())
         return;
     handledShowing = showing;
     auto answer = std::find_if(options.popupAnswers.begin(), options.popupAnswers.end(),

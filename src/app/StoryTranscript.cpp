@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
+#include "app/ServerSession.h"
 #include "engine/Engine.h"
 #include "engine/Tween.h"
 #include "engine/stage/Camera.h"
@@ -11,6 +14,8 @@
 #include "game/content/SceneLoader.h"
 #include "game/popup/NotificationBar.h"
 #include "game/popup/PopupManager.h"
+#include "game/server/APICaller.h"
+#include "game/server/TokenRedaction.h"
 #include "game/stage/CameraEffectManager.h"
 #include "game/stage/SoundManager.h"
 #include "game/stage/VNBackgroundManager.h"
@@ -53,6 +58,14 @@ std::string jsonList(const std::vector<std::string>& items) {
 
 std::string textOrNull(const std::string& text) {
     return text.empty() ? "null" : Transcript::Quote(text);
+}
+
+// The endpoint a request went to: the last part of its path ("getAccount").
+std::string endpointName(const std::string& url) {
+    const std::size_t end = std::min(url.find('?'), url.size());
+    const std::size_t slash = url.rfind('/', end == 0 ? 0 : end - 1);
+    return url.substr(slash == std::string::npos ? 0 : slash + 1,
+                      end - (slash == std::string::npos ? 0 : slash + 1));
 }
 
 }  // namespace
@@ -205,6 +218,30 @@ bool StoryTranscript::storyLoaded() const {
         return false;
     const auto& loaded = engine->LoadedScenes();
     return std::any_of(loaded.begin(), loaded.end(), [this](const auto& s) { return s.get() == story; });
+}
+
+void StoryTranscript::TraceServer(ServerSession& session) {
+    APICaller* caller = APICaller::Instance();
+    if (!caller)
+        return;
+    caller->RequestSent.Add([this](const APICall& call) {
+        nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+        if (call.PostForm)
+            for (const auto& [name, value] : RedactForm(*call.PostForm))
+                fields[name] = value;
+        out.Event("Request")
+            .Add("endpoint", endpointName(call.APIURL))
+            .AddRaw("fields", fields.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    });
+    caller->ReplyReceived.Add([this](const APICall& call, const APIReply& reply) {
+        auto line = out.Event("Reply");
+        line.Add("endpoint", endpointName(call.APIURL)).Add("network_failure", reply.networkFailure);
+        if (reply.networkFailure)
+            line.Add("error", reply.error);
+        else
+            line.Add("http_status", reply.httpStatus).Add("status_code", static_cast<int>(reply.status_code));
+    });
+    session.LoggedIn.Add([this](const std::string& userID) { out.Event("LoggedIn").Add("user_id", userID); });
 }
 
 void StoryTranscript::AfterFrame() {

@@ -13,6 +13,8 @@
 #include "engine/Math.h"
 #include "scenes/StoryScene.h"
 
+class ServerSession;
+
 namespace engine {
 class RichTextLabel;
 }
@@ -24,6 +26,9 @@ public:
     StoryTranscript(Transcript& out, StoryScene& scene, bool traceText, bool traceStage = false);
     // Call after every frame (and once after the first row starts).
     void AfterFrame();
+    // Adds the game server's traffic: each request with its form fields (the token redacted), each reply
+    // or network failure, and the login of the runner's session.
+    void TraceServer(ServerSession& session);
 
 private:
     struct TracedLabel {

@@ -351,3 +351,11 @@ bool PersistentOverlay::CatchesTaps() {
     const engine::FadeGroup* group = popup->fadeGroup.Get();
     return !group || group->EffectiveBlocksInput();
 }
+
+Popup* PersistentOverlay::PressablePopup() {
+    PopupManager* manager = PopupManager::Instance();
+    Popup* popup = manager ? manager->ActivePopup() : nullptr;
+    if (!popup || !popup->CanBePressed() || LoadingBar::IsLoading())
+        return nullptr;
+    return popup;
+}

@@ -167,7 +167,8 @@ TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
     EXPECT_EQ(
         out,
         "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
-        "AssetBundleManager is needed in the scene, so '(singleton) AssetBundleManager' was created to survive "
+        "AssetBundleManager is needed in the scene, so '(singleton) AssetBundleManager' was created to "
+        "survive "
         "scene changes.\"}\n"
         "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
         "SceneLoader is needed in the scene, so '(singleton) SceneLoader' was created to survive scene "

@@ -118,6 +118,13 @@ TEST_F(RunnerOverlayTest, PopupsNoticesLoadingAndSceneLoadsAreWrittenAsTheyHappe
 TEST_F(RunnerOverlayTest, AnswersPressTheNamedButtonsAndTypeIntoPrompts) {
     start({{{"Leave?", "No"}, {"", "Confirm"}, {"Odd", "Maybe"}}, "Robin"});
     std::vector<std::string> ran;
+    // Nothing is pressed while the loading overlay covers the popups.
+    LoadingBar::ShowIcon();
+    ModalPopup::ShowDefault(
+        {"Leave?", "", "Yes", "No", [&] { ran.push_back("yes"); }, [&] { ran.push_back("no"); }});
+    step(1);
+    EXPECT_TRUE(ran.empty());
+    LoadingBar::HideIcon();
     ModalPopup::ShowDefault(
         {"Leave?", "", "Yes", "No", [&] { ran.push_back("yes"); }, [&] { ran.push_back("no"); }});
     PromptPopup::ShowDefault(
@@ -126,7 +133,7 @@ TEST_F(RunnerOverlayTest, AnswersPressTheNamedButtonsAndTypeIntoPrompts) {
         {"Leave?", "", "Yes", "No", [&] { ran.push_back("yes"); }, [&] { ran.push_back("no"); }});
     AlertPopup::ShowDefault({"Odd", "", "Okay", [&] { ran.push_back("odd"); }});
     step(3);
-    EXPECT_EQ(ran, (std::vector<std::string>{"no", "Robin", "no"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"no", "no", "Robin", "no"}));
     ASSERT_NE(PopupManager::Instance()->ActivePopup(), nullptr);
     EXPECT_EQ(PopupManager::Instance()->ActivePopup()->Title(), "Odd");
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
