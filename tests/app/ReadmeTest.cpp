@@ -37,14 +37,22 @@ std::vector<Sample> samples(const std::string& readme) {
         if (lines[i] != "```sh")
             continue;
         std::vector<std::string> commands;
+        // A block that starts a server in the background needs that peer: it is no sample to rerun.
+        bool needsPeer = false;
         std::size_t j = i + 1;
         for (; j < lines.size() && lines[j] != "```"; ++j) {
             std::string command = lines[j].substr(0, lines[j].find(" #"));
+            // A command continued over several lines reads as one.
+            while (command.ends_with("\\") && j + 1 < lines.size() && lines[j + 1] != "```")
+                command = command.substr(0, command.size() - 1) + lines[++j];
             while (!command.empty() && command.back() == ' ')
                 command.pop_back();
+            needsPeer = needsPeer || command.ends_with("&");
             if (command.starts_with("build/src/app/velorath run "))
                 commands.push_back(command);
         }
+        if (needsPeer)
+            commands.clear();
         // The next fenced block, when only prose lies between, is what the block's command prints.
         std::vector<std::string> shown;
         bool hasOutput = false;
