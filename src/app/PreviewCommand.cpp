@@ -17,6 +17,8 @@
 #include "game/content/LoadingBar.h"
 #include "game/popup/PopupManager.h"
 #include "game/story/DialogueSystem.h"
+#include "game/text/ChoiceDialogueBox.h"
+#include "scenes/PersistentOverlay.h"
 #include "scenes/StoryScene.h"
 
 namespace {
@@ -34,9 +36,9 @@ struct PreviewOptions {
 const std::string kUsage =
     std::string(
         "usage: velorath preview SCRIPT.json [--auto] [--skip-to ROWID] [--user ID] [--key NAME=VALUE]...\n"
-        "                        [--tap-every S] [--taps T1,T2,...] [--size WxH] [--show-fps] [--profile "
-        "NAME]\n"
-        "                        [--screenshot FILE.png [--at SECONDS]] ") +
+        "                        [--affinity DIR] [--tap-every S] [--taps T1,T2,...] [--size WxH] "
+        "[--show-fps]\n"
+        "                        [--profile NAME] [--screenshot FILE.png [--at SECONDS]] ") +
     kAnswerUsage +
     "\n"
     "       velorath preview --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] "
@@ -229,6 +231,19 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
     };
     keys.confirm = [pressPopup] { return pressPopup(PopupKey::Confirm); };
     keys.cancel = [pressPopup] { return pressPopup(PopupKey::Cancel); };
+    // 1 and 2 press the left and right option of a choice that takes presses, as a click on it would.
+    engine::Handle<ChoiceDialogueBox> choice(story.boxes.choice);
+    keys.choose = [&engine, choice](int option) {
+        ChoiceDialogueBox* box = choice.Get();
+        if (!box || !box->CanBePressed() || PersistentOverlay::CatchesTaps())
+            return false;
+        const ChoiceSide side = option == 0 ? ChoiceSide::Left : ChoiceSide::Right;
+        engine.QueueFrameStartAction([choice, side] {
+            if (ChoiceDialogueBox* b = choice.Get())
+                b->Press(side);
+        });
+        return true;
+    };
     keys.toggleAuto = [system] {
         if (DialogueSystem* s = system.Get())
             s->ToggleAuto();

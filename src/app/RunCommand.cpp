@@ -33,10 +33,9 @@ const std::string kUsage =
     std::string(
         "usage: velorath run SCRIPT.json [--dt S] [--tap-every S] [--taps T1,T2,...] [--auto] [--skip-to "
         "ROWID]\n"
-        "                    [--user ID] [--key NAME=VALUE]... [--max-seconds S] [--stop-after-end S]\n"
-        "                    [--trace-text] [--trace-stage] [--server URL [--chapter BOOK,CHAPTER]] "
-        "[--profile NAME]\n"
-        "                    ") +
+        "                    [--user ID] [--key NAME=VALUE]... [--affinity DIR] [--max-seconds S]\n"
+        "                    [--stop-after-end S] [--trace-text] [--trace-stage]\n"
+        "                    [--server URL [--chapter BOOK,CHAPTER]] [--profile NAME] ") +
     kAnswerUsage +
     "\n"
     "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n";

@@ -9,6 +9,7 @@
 #include "engine/Tween.h"
 #include "engine/stage/Camera.h"
 #include "engine/ui/RichTextLabel.h"
+#include "game/affinity/Affinity.h"
 #include "game/content/LoadingBar.h"
 #include "game/content/SceneLoader.h"
 #include "game/popup/NotificationBar.h"
@@ -21,9 +22,11 @@
 #include "game/stage/VNCharacter.h"
 #include "game/stage/VNCharacterManager.h"
 #include "game/story/DialogueSystem.h"
+#include "game/text/ChoiceDialogueBox.h"
 #include "game/text/DialogueBox.h"
 #include "game/text/DialogueBoxManager.h"
 #include "game/text/DialogueContents.h"
+#include "game/text/TextChoiceButton.h"
 
 namespace {
 
@@ -84,6 +87,29 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
         boxes->BoxHidden.Add([this](DialogueBox& box) {
             this->out.Event("HideText").Add("box", DialogueBox::KindName(box.Kind()));
         });
+    }
+    if (ChoiceDialogueBox* choice = scene.boxes.choice) {
+        choice->Chosen.Add([this](ChoiceDialogueBox& box, ChoiceSide side) {
+            auto label = [](const TextChoiceButton* button) {
+                return button && button->contentText ? button->contentText->Text() : std::string();
+            };
+            const TextChoiceButton* picked = box.Button(side);
+            this->out.Event("Choice")
+                .Add("key", picked ? picked->DependentKey : std::string())
+                .Add("left", label(box.LeftButton.Get()))
+                .Add("right", label(box.RightButton.Get()))
+                .Add("side", ChoiceSideName(side))
+                .Add("row", picked ? picked->NextDesID : -1);
+        });
+    }
+    if (Affinity* affinity = Affinity::Instance()) {
+        affinity->Evaluated.Add([this](const std::vector<int>& scores) {
+            std::string list = "[";
+            for (std::size_t i = 0; i < scores.size(); ++i)
+                list += (i ? ", " : "") + std::to_string(scores[i]);
+            this->out.Event("Affinity").AddRaw("scores", list + "]");
+        });
+        affinity->Unlocked.Add([this](const std::string& key) { this->out.Event("Unlock").Add("key", key); });
     }
     if (VNCharacterManager* characters = scene.characters) {
         characters->TargetChanged.Add([this](const CharacterTransformInfo& info, StageAction action) {
@@ -243,6 +269,29 @@ void StoryTranscript::reportCamera() {
 }
 
 void StoryTranscript::traceFigures() {
+    if (ChoiceDialogueBox* choice = scene.boxes.choice) {
+        choice->Chosen.Add([this](ChoiceDialogueBox& box, ChoiceSide side) {
+            auto label = [](const TextChoiceButton* button) {
+                return button && button->contentText ? button->contentText->Text() : std::string();
+            };
+            const TextChoiceButton* picked = box.Button(side);
+            this->out.Event("Choice")
+                .Add("key", picked ? picked->DependentKey : std::string())
+                .Add("left", label(box.LeftButton.Get()))
+                .Add("right", label(box.RightButton.Get()))
+                .Add("side", ChoiceSideName(side))
+                .Add("row", picked ? picked->NextDesID : -1);
+        });
+    }
+    if (Affinity* affinity = Affinity::Instance()) {
+        affinity->Evaluated.Add([this](const std::vector<int>& scores) {
+            std::string list = "[";
+            for (std::size_t i = 0; i < scores.size(); ++i)
+                list += (i ? ", " : "") + std::to_string(scores[i]);
+            this->out.Event("Affinity").AddRaw("scores", list + "]");
+        });
+        affinity->Unlocked.Add([this](const std::string& key) { this->out.Event("Unlock").Add("key", key); });
+    }
     if (VNCharacterManager* characters = scene.characters) {
         for (auto& [id, info] : characters->loadedCharacters) {
             VNCharacter* character = info.character.Get();

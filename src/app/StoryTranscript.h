@@ -1,8 +1,8 @@
 #pragma once
-// Writes what happens in a story scene into a transcript: playback, dialogue boxes, the popups, notices,
-// loading overlay and scene loads that outlive the scene, and (when asked) every change of the
-// characters a label shows. Each subsystem's events are subscribed here, in one place, so the runner and
-// the tests read one stream.
+// Writes what happens in a story scene into a transcript: playback, dialogue boxes, choices, affinity
+// evaluations and unlocks, the popups, notices, loading overlay and scene loads that outlive the scene,
+// and (when asked) every change of the characters a label shows. Each subsystem's events are subscribed
+// here, in one place, so the runner and the tests read one stream.
 
 #include <optional>
 #include <string>

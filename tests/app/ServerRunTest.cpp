@@ -27,6 +27,7 @@ extern char** environ;
 namespace {
 
 const std::string kScript = std::string(VELORATH_TEST_DATA) + "/scripts/three_rows.json";
+const std::string kChoices = std::string(VELORATH_TEST_DATA) + "/scripts/choices.json";
 
 // The transcript's events, parsed.
 std::vector<nlohmann::json> events(const std::string& out) {
@@ -67,9 +68,10 @@ struct ServerRun : ::testing::Test {
     // Everything the runs wrote, for the token search.
     std::string written;
 
-    std::string run(std::vector<std::string> args, int expectedStatus = 0) {
+    std::string run(std::vector<std::string> args, int expectedStatus = 0,
+                    const std::string& script = kScript) {
         std::ostringstream out, err;
-        args.insert(args.begin(), kScript);
+        args.insert(args.begin(), script);
         const int status = RunCommand(args, out, err);
         EXPECT_EQ(status, expectedStatus) << err.str();
         written += out.str() + err.str();
@@ -114,6 +116,39 @@ TEST_F(ServerRun, ANewPlayerLogsInAndTheKeysOfTheChapterReachTheServer) {
     for (const std::string& line : server.LogLines())
         EXPECT_EQ(line.find(token), std::string::npos) << line;
     EXPECT_EQ(written.find(token), std::string::npos);
+}
+
+TEST_F(ServerRun, APickSavedOnTheServerDecidesTheBranchWhenALaterRunFastForwards) {
+    const std::string first = run({"--server", server.Base(), "--chapter", "1,1", "--profile", "ada",
+                                   "--choose", "R", "--max-seconds", "4"},
+                                  0, kChoices);
+    const auto all = events(first);
+    const auto choices = named(all, "Choice");
+    ASSERT_FALSE(choices.empty()) << first;
+    EXPECT_EQ(choices[0]["key"], "route");
+    EXPECT_EQ(choices[0]["left"], "Harbour");
+    EXPECT_EQ(choices[0]["right"], "Roof");
+    EXPECT_EQ(choices[0]["side"], "right");
+    EXPECT_EQ(choices[0]["row"], 200);
+    bool saved = false;
+    for (const auto& request : named(all, "Request"))
+        saved = saved || request["fields"].value("dependency_data", "") ==
+                             R"([{"dependency_key":"route","dependency_value":"roof"}])";
+    EXPECT_TRUE(saved) << first;
+    EXPECT_FALSE(named(all, "RowPlaying").empty());
+    EXPECT_EQ(named(all, "RowPlaying").back()["row"], 200) << "the branch plays once the save is in";
+    const std::string userID = named(all, "LoggedIn").at(0)["user_id"];
+
+    // The next run logs in again, the pick comes back with the account, and skipping takes its branch.
+    const std::string second = run({"--server", server.Base(), "--user", userID, "--profile", "ada",
+                                    "--chapter", "1,1", "--skip-to", "300", "--max-seconds", "2"},
+                                   0, kChoices);
+    std::vector<int> done;
+    for (const auto& row : named(events(second), "RowDone"))
+        done.push_back(row["row"]);
+    ASSERT_GE(done.size(), 2u) << second;
+    EXPECT_EQ(done[0], 10);
+    EXPECT_EQ(done[1], 200);
 }
 
 TEST_F(ServerRun, ALoginThatFailsShowsTheNetworkAlertAndTriesAgainOnEveryOkay) {

@@ -155,6 +155,9 @@ bool DesktopWindow::PumpEvents(engine::Engine& engine, const KeyHandlers& keys) 
                     keys.tap();
                 } else if (key == SDLK_a && keys.toggleAuto) {
                     keys.toggleAuto();
+                } else if ((key == SDLK_1 || key == SDLK_KP_1 || key == SDLK_2 || key == SDLK_KP_2) &&
+                           keys.choose) {
+                    keys.choose(key == SDLK_1 || key == SDLK_KP_1 ? 0 : 1);
                 }
                 break;
             }

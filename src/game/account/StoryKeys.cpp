@@ -17,10 +17,7 @@ bool SaveWithCurrentChapter(std::vector<KeyValuePair> keys) {
     std::shared_ptr<ChapterStatus> record = CurrentChapterSave();
     if (!record)
         return false;
-    // The account has no server save yet: the keys join it as an accepted save would leave them.
-    PlayerAccount* account = PlayerAccount::Instance();
-    for (const KeyValuePair& pair : keys)
-        account->MergeKeyValue(pair.dependency_key, pair.dependency_value);
+    PlayerAccount::Instance()->SaveBookStatus(record, std::move(keys));
     return true;
 }
 

@@ -71,7 +71,6 @@ TEST_F(AffinityCommandsTest, EarningAffinityWritesThePlayThroughShowsTheLikeAndE
     command.ResultObjectText = "Maren likes that.";
     command.Execute(Host());
 
-    EXPECT_EQ(account->GetKeyValue("maren_1"), "3");
     ASSERT_EQ(likes.size(), 1u);
     engine::GameObject* like = likes[0]->gameObject();
     EXPECT_TRUE(like->ActiveInHierarchy());
@@ -81,7 +80,10 @@ TEST_F(AffinityCommandsTest, EarningAffinityWritesThePlayThroughShowsTheLikeAndE
     EXPECT_FLOAT_EQ(like->WorldPosition().z, stage.z - 1);
     EXPECT_FLOAT_EQ(like->transform.localEulerAngles.z, 0);
     EXPECT_EQ(rewards->Rewards(), (std::vector<std::string>{"Maren likes that."}));
-    EXPECT_EQ(evaluations, (std::vector<std::vector<int>>{{5, 0}}));
+    // The evaluation right after the save still sees the key as the account held it before.
+    EXPECT_EQ(evaluations, (std::vector<std::vector<int>>{{0, 0}}));
+    ASSERT_TRUE(KeyBecomes("maren_1", "3"));
+    EXPECT_EQ(affinity->GetAffinity(0), 5);
 
     // The like leaves by itself 3 s later, also at another time scale.
     eng.SetTimeScale(0.25f);
@@ -98,9 +100,8 @@ TEST_F(AffinityCommandsTest, ACharacterOffStageGetsNoLikeButTheKeyIsSavedAndEval
     command.characterID = 2;
     command.Execute(Host());
     EXPECT_TRUE(likes.empty());
-    EXPECT_EQ(account->GetKeyValue("maren_1"), "1");
     EXPECT_EQ(evaluations, 1);
-    EXPECT_EQ(affinity->characterScore[0], 5);
+    ASSERT_TRUE(KeyBecomes("maren_1", "1"));
 }
 
 TEST_F(AffinityCommandsTest, SkippingAnAffinitySceneSavesTheKeyAndTheLineOnly) {
@@ -113,10 +114,10 @@ TEST_F(AffinityCommandsTest, SkippingAnAffinitySceneSavesTheKeyAndTheLineOnly) {
     command.characterID = 1;
     command.ResultObjectText = "line";
     command.Skip(Host());
-    EXPECT_EQ(account->GetKeyValue("maren_1"), "1");
     EXPECT_EQ(rewards->Rewards().size(), 1u);
     EXPECT_TRUE(likes.empty());
     EXPECT_EQ(evaluations, 0);
+    ASSERT_TRUE(KeyBecomes("maren_1", "1"));
 }
 
 TEST_F(AffinityCommandsTest, WithoutAPlayerKeysAreNotWrittenButTheOtherStepsRun) {
@@ -129,8 +130,8 @@ TEST_F(AffinityCommandsTest, WithoutAPlayerKeysAreNotWrittenButTheOtherStepsRun)
     keyCommand.KeyTitle = "door";
     keyCommand.KeyValue = "open";
     keyCommand.Execute(Host());
-    EXPECT_EQ(account->GetKeyValue("maren_1"), "");
-    EXPECT_EQ(account->GetKeyValue("door"), "");
+    harness.StepFor(0.5);
+    EXPECT_EQ(server.Saves(), 0);
     EXPECT_EQ(rewards->Rewards().size(), 1u);
 }
 
@@ -139,11 +140,12 @@ TEST_F(AffinityCommandsTest, APlainKeyIsSavedWithTheCurrentChapter) {
     command.KeyTitle = "door";
     command.KeyValue = "open";
     command.Execute(Host());
-    EXPECT_EQ(account->GetKeyValue("door"), "open");
+    ASSERT_TRUE(KeyBecomes("door", "open"));
     command.KeyTitle.clear();
     command.KeyValue = "shut";
     command.Execute(Host());
-    EXPECT_EQ(account->GetKeyValue(""), "");
+    harness.StepFor(0.5);
+    EXPECT_EQ(server.SavedKeys(), (std::vector<std::string>{"door=open"}));
 }
 
 TEST_F(AffinityCommandsTest, AnUnlockedCGShowsNoNoticeAndNoLineButIsRememberedAsTheLast) {
@@ -153,7 +155,7 @@ TEST_F(AffinityCommandsTest, AnUnlockedCGShowsNoNoticeAndNoLineButIsRememberedAs
     command.CGName = "cg_lanterns";
     command.NotificationText = "New CG: Lanterns";
     command.Execute(Host());
-    EXPECT_EQ(account->GetKeyValue("cg_lanterns"), "unlocked");
+    ASSERT_TRUE(KeyBecomes("cg_lanterns", "unlocked"));
     EXPECT_EQ(notices, (std::vector<std::string>{"New CG: Lanterns"}));
     EXPECT_EQ(rewards->Rewards(), (std::vector<std::string>{"New CG: Lanterns"}));
     EXPECT_EQ(unlocked, (std::vector<std::string>{"cg_lanterns"}));
@@ -173,8 +175,9 @@ TEST_F(AffinityCommandsTest, WithoutACurrentChapterACGIsOnlyRememberedAsTheLast)
     command.NotificationText = "New CG";
     command.Execute(Host());
     EXPECT_EQ(engine::PlayerPrefs::GetString("LASTCG"), "cg_roof");
-    EXPECT_EQ(account->GetKeyValue("cg_roof"), "");
     EXPECT_TRUE(notices.empty());
+    harness.StepFor(0.5);
+    EXPECT_EQ(server.Saves(), 0);
 }
 
 TEST_F(AffinityCommandsTest, ANoticeCommandShowsItsMessageAfterItsDelay) {

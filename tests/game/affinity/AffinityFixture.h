@@ -1,6 +1,7 @@
 #pragma once
-// A fresh headless engine with a logged-in player whose current chapter is book 1, chapter 3, an
-// Affinity service holding the given tables, and the notices shown recorded.
+// A fresh headless engine with a logged-in player whose current chapter is book 1, chapter 3, a game
+// server on loopback that takes the saves, an Affinity service holding the given tables, and the notices
+// shown recorded.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,13 @@
 #include "engine/Harness.h"
 #include "game/account/GameStatus.h"
 #include "game/account/PlayerAccount.h"
+#include "game/account/SaveServer.h"
 #include "game/affinity/Affinity.h"
 #include "game/popup/NotificationBar.h"
 
 class AffinityFixture : public ::testing::Test {
 protected:
+    SaveServer server;  // before the engine, whose HTTP client reads the settings it writes
     engine::Harness harness;
     engine::Engine& eng = harness.engine();
     PlayerAccount* account = PlayerAccount::Instance();
@@ -45,5 +48,9 @@ protected:
             }));
     }
     void SetKey(const std::string& key, const std::string& value) { account->MergeKeyValue(key, value); }
+    // Steps until the server has taken the saves under way and the account holds their keys.
+    bool KeyBecomes(const std::string& key, const std::string& value) {
+        return StepUntilSaved(harness, [&] { return account->GetKeyValue(key) == value; });
+    }
     ChapterStatus& Chapter() { return *account->GetSaveData(1, 3); }
 };

@@ -62,7 +62,7 @@ TEST_F(AffinityTest, ASlotOutsideTheScoresReadsAsZeroAfterEvaluating) {
     EXPECT_EQ(affinity->characterScore, (std::vector<int>{5, 0}));
 }
 
-TEST_F(AffinityTest, TheUnlockComesAtTheThresholdAndOnlyOnce) {
+TEST_F(AffinityTest, TheUnlockComesAtTheThresholdAndStopsOnceTheServerTookIt) {
     LoadTables(R"({"affinityKeys": [
         {"key": "a", "book": 1, "chapter": 3, "AffinityTarget": 1, "AffinityAmount": 9},
         {"key": "b", "book": 1, "chapter": 3, "AffinityTarget": 1, "AffinityAmount": 1}], "Total": 10})",
@@ -73,19 +73,23 @@ TEST_F(AffinityTest, TheUnlockComesAtTheThresholdAndOnlyOnce) {
     SetKey("a", "1");
     affinity->CheckAll();
     EXPECT_TRUE(notices.empty());
-    EXPECT_EQ(account->GetKeyValue("hidden_1"), "");
 
     SetKey("b", "1");
     affinity->CheckAll();
     EXPECT_EQ(notices, (std::vector<std::string>{"You have unlocked a hidden chapter!"}));
-    EXPECT_EQ(account->GetKeyValue("hidden_1"), "unlocked");
     EXPECT_EQ(unlocked, (std::vector<std::string>{"hidden_1"}));
+    // Until the server has taken the key it still reads as unset, so an evaluation repeats the unlock.
+    EXPECT_EQ(account->GetKeyValue("hidden_1"), "");
+    affinity->GetAffinity(0);
+    EXPECT_EQ(notices.size(), 2u);
 
-    // Accepted: further evaluations leave it alone.
+    ASSERT_TRUE(KeyBecomes("hidden_1", "unlocked"));
+    EXPECT_EQ(server.SavedKeys(), (std::vector<std::string>{"hidden_1=unlocked", "hidden_1=unlocked"}));
     affinity->CheckAll();
     affinity->GetAffinity(0);
-    EXPECT_EQ(notices.size(), 1u);
-    EXPECT_EQ(unlocked.size(), 1u);
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(unlocked.size(), 2u);
+    EXPECT_EQ(server.Saves(), 2);
 }
 
 TEST_F(AffinityTest, TotalsAddUpOverEveryDictionary) {

@@ -11,23 +11,11 @@ namespace {
 
 class ChangeNameTest : public ChoiceFixture {
 protected:
-    PopupManager* popups = nullptr;
     int promptsShown = 0;
 
     void SetUp() override {
         ChoiceFixture::SetUp();
-        GameObject* popupCanvas = engine::CreateCanvas(eng, "PopupCanvas", 10);
-        popups = popupCanvas->AddComponent<PopupManager>();
-        popups->defaultPromptPopup = engine::Template<PromptPopup>([this](GameObject* parent) {
-            GameObject* object = engine::CreateUIObject(eng, "Prompt", parent);
-            object->AddComponent<engine::FadeGroup>()->alpha = 0;
-            auto* popup = object->AddComponent<PromptPopup>();
-            popup->inputField =
-                engine::CreateUIObject(eng, "Field", object)->AddComponent<engine::InputField>();
-            return popup;
-        });
         popups->PopupShown.Add([this](Popup&) { ++promptsShown; });
-        harness.Step();
         Load({{10, LineEnd()}, {20, R"({"type": "ChangeNameCommand"})"}, {30, LineEnd()}});
     }
     // Types the name into the showing prompt once it takes presses, and confirms it.
@@ -69,17 +57,15 @@ TEST_F(ChangeNameTest, AnEmptyNameOpensThePromptAgain) {
 
 TEST_F(ChangeNameTest, TheNextRowPlaysWithoutATapOnceTheNameIsSaved) {
     PlayToTheName();
-    // The save holds the overlay up until the server has taken it.
-    ASSERT_TRUE(
-        harness.StepUntil([this] { return popups->ActivePopup() && popups->ActivePopup()->CanBePressed(); }));
-    LoadingBar::ShowIcon();
     Answer("Robin");
-    harness.Step(5);
+    // The save holds the overlay up until the server has taken it.
+    EXPECT_TRUE(LoadingBar::IsLoading());
+    EXPECT_EQ(account->GetKeyValue("PLAYERNAME"), "");
+    ASSERT_TRUE(StepUntil([this] { return rows.back() == "play 30"; }));
     EXPECT_EQ(account->GetKeyValue("PLAYERNAME"), "Robin");
-    EXPECT_EQ(rows.back(), "play 20");
-    LoadingBar::HideIcon();
-    harness.Step();
+    EXPECT_FALSE(LoadingBar::IsLoading());
     EXPECT_EQ(rows, (std::vector<std::string>{"play 10", "done 10", "play 20", "done 20", "play 30"}));
+    EXPECT_EQ(server.SavedKeys(), (std::vector<std::string>{"PLAYERNAME=Robin"}));
     EXPECT_EQ(promptsShown, 1);
 }
 
@@ -88,8 +74,8 @@ TEST_F(ChangeNameTest, WithoutACurrentChapterTheRowCompletesWithoutSaving) {
     PlayToTheName();
     Answer("Robin");
     harness.Step();
-    EXPECT_EQ(account->GetKeyValue("PLAYERNAME"), "");
     EXPECT_EQ(rows.back(), "play 30");
+    EXPECT_EQ(server.Saves(), 0);
 }
 
 TEST_F(ChangeNameTest, SkippingConfirmsTheRowWithoutAPromptAndKeepsAnEarlierName) {

@@ -27,18 +27,36 @@ TEST_F(ChoiceTest, PickingRightSavesTheKeyWaitsForTheSaveAndPlaysTheRightBranch)
     EXPECT_EQ(Right()->DependentValue, "go");
     harness.StepFor(ChoiceDialogueBox::PressableAfterSeconds);
 
-    // The save holds the overlay up until the server has taken it.
-    LoadingBar::ShowIcon();
     engine::LogCapture log;
     ASSERT_TRUE(choice->Press(ChoiceSide::Right));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "CLICK!"));
-    EXPECT_EQ(account->GetKeyValue("route"), "go");
     EXPECT_EQ(chosen, (std::vector<std::string>{"right"}));
-    harness.Step(10);
-    EXPECT_EQ(rows, (std::vector<std::string>{"play 10"}));
-    LoadingBar::HideIcon();
-    harness.Step();
+    // The save holds the overlay up until the server has taken it; the row waits for it.
+    EXPECT_TRUE(LoadingBar::IsLoading());
+    EXPECT_EQ(account->GetKeyValue("route"), "");
+    ASSERT_TRUE(StepUntil([this] { return rows.size() > 1; }));
+    EXPECT_EQ(account->GetKeyValue("route"), "go");
+    EXPECT_FALSE(LoadingBar::IsLoading());
     EXPECT_EQ(rows, (std::vector<std::string>{"play 10", "done 10", "play 200"}));
+    EXPECT_EQ(server.SavedKeys(), (std::vector<std::string>{"route=go"}));
+}
+
+TEST_F(ChoiceTest, APickWhoseSaveFailsStaysOnTheChoiceRowUntilARetryGoesThrough) {
+    server.refusing = true;
+    Load(RouteChoiceRows());
+    system->PlayRow();
+    harness.StepFor(ChoiceDialogueBox::PressableAfterSeconds);
+    ASSERT_TRUE(choice->Press(ChoiceSide::Left));
+    ASSERT_TRUE(StepUntil([this] { return popups->ActivePopup() && popups->ActivePopup()->CanBePressed(); }));
+    EXPECT_EQ(popups->ActivePopup()->Title(), "Opps");
+    EXPECT_EQ(rows, (std::vector<std::string>{"play 10"}));
+    EXPECT_TRUE(LoadingBar::IsLoading());
+    server.refusing = false;
+    ASSERT_TRUE(popups->ActivePopup()->PressConfirm());
+    ASSERT_TRUE(StepUntil([this] { return rows.size() > 1; }));
+    EXPECT_EQ(rows, (std::vector<std::string>{"play 10", "done 10", "play 100"}));
+    EXPECT_EQ(account->GetKeyValue("route"), "stay");
+    EXPECT_EQ(server.SavedKeys(), (std::vector<std::string>{"route=stay", "route=stay"}));
 }
 
 TEST_F(ChoiceTest, OptionsTakeNoPressUntilOneAndAHalfSecondsAfterTheBoxShows) {
@@ -58,7 +76,7 @@ TEST_F(ChoiceTest, OptionsTakeNoPressUntilOneAndAHalfSecondsAfterTheBoxShows) {
     EXPECT_TRUE(choice->fadeGroup->blocksInput);
     eng.Input().QueuePointerDown({550, 550}, 0);
     eng.Input().QueuePointerUp({550, 550}, 0);
-    harness.Step();
+    ASSERT_TRUE(StepUntil([this] { return rows.size() > 1; }));
     EXPECT_EQ(account->GetKeyValue("route"), "stay");
     EXPECT_EQ(rows, (std::vector<std::string>{"play 10", "done 10", "play 100"}));
 }
@@ -69,7 +87,8 @@ TEST_F(ChoiceTest, AnOptionIsTakenOncePerShowing) {
     harness.StepFor(ChoiceDialogueBox::PressableAfterSeconds);
     EXPECT_TRUE(choice->Press(ChoiceSide::Left));
     EXPECT_FALSE(choice->Press(ChoiceSide::Right));
-    EXPECT_EQ(account->GetKeyValue("route"), "stay");
+    ASSERT_TRUE(StepUntil([this] { return rows.size() > 1; }));
+    EXPECT_EQ(server.SavedKeys(), (std::vector<std::string>{"route=stay"}));
     EXPECT_EQ(rows, (std::vector<std::string>{"play 10", "done 10", "play 100"}));
 }
 
@@ -142,14 +161,16 @@ TEST_F(ChoiceTest, APricedOptionTakesNothingUntilItIsPaid) {
     engine::LogCapture log;
     EXPECT_TRUE(choice->Press(ChoiceSide::Right));
     EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Info, "costs 20 diamonds and is not paid for"));
-    EXPECT_EQ(account->GetKeyValue("route"), "");
+    EXPECT_FALSE(LoadingBar::IsLoading());
+    harness.StepFor(0.5);
+    EXPECT_EQ(server.Saves(), 0);
     EXPECT_EQ(rows, (std::vector<std::string>{"play 10"}));
 
     Right()->SetPaidedChoice(true);
     EXPECT_EQ(Right()->gemLabel->Text(), "0");
     EXPECT_TRUE(choice->Press(ChoiceSide::Right));
+    ASSERT_TRUE(StepUntil([this] { return rows.back() == "play 200"; }));
     EXPECT_EQ(account->GetKeyValue("route"), "go");
-    EXPECT_EQ(rows.back(), "play 200");
 }
 
 TEST_F(ChoiceTest, WithoutACurrentChapterThePickIsNotSavedButTheBranchPlays) {
@@ -158,8 +179,8 @@ TEST_F(ChoiceTest, WithoutACurrentChapterThePickIsNotSavedButTheBranchPlays) {
     system->PlayRow();
     harness.StepFor(ChoiceDialogueBox::PressableAfterSeconds);
     EXPECT_TRUE(choice->Press(ChoiceSide::Right));
-    EXPECT_EQ(account->GetKeyValue("route"), "");
     EXPECT_EQ(rows.back(), "play 200");
+    EXPECT_EQ(server.Saves(), 0);
 }
 
 TEST_F(ChoiceTest, TheShareShowsAtMostOneDecimalWithoutNeedlessZeros) {

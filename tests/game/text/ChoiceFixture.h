@@ -1,15 +1,19 @@
 #pragma once
 // The dialogue box fixture with the choice box added as the story screen builds it (two options with a
 // text plate, a picture frame, a price label, a share label and a timer ring; a dimmer), a
-// DialogueSystem, the loading overlay, and a logged-in player whose current chapter is book 1, chapter 1.
+// DialogueSystem, the loading overlay, a popup manager with an alert and a prompt, a game server on
+// loopback that takes the saves, and a logged-in player whose current chapter is book 1, chapter 1.
 
 #include <nlohmann/json.hpp>
 
 #include "DialogueBoxFixture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "game/account/GameStatus.h"
 #include "game/account/PlayerAccount.h"
+#include "game/account/SaveServer.h"
 #include "game/content/LoadingOverlayFixture.h"
+#include "game/popup/PopupManager.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/StoryTestSupport.h"
 #include "game/text/ChoiceDialogueBox.h"
@@ -17,17 +21,24 @@
 
 namespace dialogue_testing {
 
-class ChoiceFixture : public DialogueBoxFixture {
+// Made before the engine, whose HTTP client reads the settings the server writes.
+struct WithSaveServer {
+    SaveServer server;
+};
+
+class ChoiceFixture : public WithSaveServer, public DialogueBoxFixture {
 protected:
     std::unique_ptr<DialogueScript> script;
     DialogueSystem* system = eng.CreateObject("DialogueSystem")->AddComponent<DialogueSystem>();
     LoadingBar* loading = BuildTestLoadingOverlay(eng);
     ChoiceDialogueBox* choice = buildChoice();
     PlayerAccount* account = PlayerAccount::Instance();
+    PopupManager* popups = nullptr;
     std::vector<std::string> rows;
 
     void SetUp() override {
         DialogueBoxFixture::SetUp();
+        buildPopups();
         manager->AvailableDialogs.push_back(choice);
         account->ApplyAccountReply(nlohmann::json{{"user_id", "u1"},
                                                   {"bookStatusData", nlohmann::json::array()},
@@ -42,10 +53,30 @@ protected:
         ASSERT_TRUE(script);
         system->LoadScript(script.get());
     }
+    // Steps until the condition holds, waiting for the server between frames.
+    bool StepUntil(const std::function<bool()>& done) { return StepUntilSaved(harness, done); }
     TextChoiceButton* Left() const { return choice->LeftButton.Get(); }
     TextChoiceButton* Right() const { return choice->RightButton.Get(); }
 
 private:
+    void buildPopups() {
+        GameObject* popupCanvas = engine::CreateCanvas(eng, "PopupCanvas", 10);
+        popups = popupCanvas->AddComponent<PopupManager>();
+        auto root = [this](GameObject* parent, const char* name) {
+            GameObject* object = engine::CreateUIObject(eng, name, parent);
+            object->AddComponent<engine::FadeGroup>()->alpha = 0;
+            return object;
+        };
+        popups->defaultAlertPopup = engine::Template<AlertPopup>(
+            [root](GameObject* parent) { return root(parent, "Alert")->AddComponent<AlertPopup>(); });
+        popups->defaultPromptPopup = engine::Template<PromptPopup>([this, root](GameObject* parent) {
+            GameObject* object = root(parent, "Prompt");
+            auto* popup = object->AddComponent<PromptPopup>();
+            popup->inputField =
+                engine::CreateUIObject(eng, "Field", object)->AddComponent<engine::InputField>();
+            return popup;
+        });
+    }
     TextChoiceButton* buildOption(GameObject* parent, const char* name, float x) {
         engine::Button* button = engine::CreateButton(eng, name, parent, {x, 400, 700, 300});
         GameObject* object = button->gameObject();
