@@ -167,19 +167,21 @@ TEST(RunCommand, BadArgumentsAndBadScriptsExitWithTwo) {
         EXPECT_FALSE(r.err.empty());
     }
     RunResult broken = run({kScripts + "broken.json"});
-    EXPECT_NE(broken.err.find("Script 'broken' does not load: row 2 (position 1), command 0 (LineEndCommand) "
-                              "field 'auto' must be true or false"),
-              std::string::npos)
-        << broken.err;
+    EXPECT_EQ(broken.err, kScripts +
+                              "broken.json:3:61: row 2, command 0 (LineEndCommand): field \"auto\" must be "
+                              "true or false, got \"yes\"\n");
 }
 
 TEST(RunCommand, TraceTextShowsEachCharacterAsItAppears) {
     RunResult plain = run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1"});
     EXPECT_EQ(plain.out.find("\"event\": \"Label\""), std::string::npos);
-    RunResult traced = run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1", "--trace-text"});
+    RunResult traced =
+        run({kScripts + "stage_sample.json", "--tap-every", "2", "--max-seconds", "1", "--trace-text"});
     // Typed at 40 characters per second: "T" first, then one more character every frame or two.
-    auto first = traced.out.find("{\"t\": 0.050, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"T\"}");
-    auto second = traced.out.find("{\"t\": 0.067, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"Th\"}");
+    auto first = traced.out.find(
+        "{\"t\": 0.050, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"T\"}");
+    auto second = traced.out.find(
+        "{\"t\": 0.067, \"event\": \"Label\", \"object\": \"Narration\", \"visible\": \"Th\"}");
     auto full = traced.out.find("\"object\": \"Narration\", \"visible\": \"The pier was empty.\"}");
     EXPECT_NE(first, std::string::npos) << traced.out;
     EXPECT_LT(first, second);

@@ -8,5 +8,6 @@ void SFXOneshotCommand::DelayableExecute(engine::Component&) {
         sound->PlaySFX(sfxClip);
 }
 
-REGISTER_COMMAND(SFXOneshotCommand, Field("delay", &SFXOneshotCommand::delay),
-                 Field("sfxClip", &SFXOneshotCommand::sfxClip));
+REGISTER_COMMAND(SFXOneshotCommand, "Plays a sound effect once.",
+                 Field("delay", &SFXOneshotCommand::delay, "seconds after the row starts"),
+                 Field("sfxClip", &SFXOneshotCommand::sfxClip, "the sound"));

@@ -1,8 +1,11 @@
 #include "game/story/LineEndCommand.h"
 
+#include <algorithm>
+
 #include "game/account/PlayerAccount.h"
 #include "game/story/CommandRegistry.h"
 #include "game/story/DialogueSystem.h"
+#include "game/story/ScriptLint.h"
 
 int LineEndCommand::getJumpDesID() const {
     int result = nextDesID;
@@ -34,15 +37,63 @@ void LineEndCommand::Skip(engine::Component&) {
     system->JumpToRowID(getJumpDesID());
 }
 
-bool ReadValue(JsonValue& v, LineEndCommand::JumpMap& out, FieldContext& ctx) {
-    return ReadObject<LineEndCommand::JumpMap>(
-        v, out, ctx,
-        {FieldOf<LineEndCommand::JumpMap>("Value", &LineEndCommand::JumpMap::Value),
-         FieldOf<LineEndCommand::JumpMap>("DesID", &LineEndCommand::JumpMap::DesID)});
+namespace {
+
+using JumpMap = LineEndCommand::JumpMap;
+
+const FieldSpec kJumpMapFields[] = {
+    RecordField("Value", &JumpMap::Value, "a value of the story key"),
+    RecordField("DesID", &JumpMap::DesID, "the row to jump to when the key has that value"),
+};
+
+std::string missingRow(int rowID) {
+    return "names row " + std::to_string(rowID) +
+           ", which no row of this script has; playback goes on with the next row instead";
 }
 
-REGISTER_COMMAND(LineEndCommand, Field("delay", &LineEndCommand::delay),
-                 Field("auto", &LineEndCommand::autoNext),
-                 Field("conditionalKey", &LineEndCommand::conditionalKey),
-                 Field("jumpMaps", &LineEndCommand::jumpMaps),
-                 Field("nextDesID", &LineEndCommand::nextDesID));
+// Jumps that can never be taken: to rows the script does not have, or from its last row, whose line end
+// ends the script before the jump is applied.
+void checkJumps(const Command& command, LintContext& lint) {
+    const auto& lineEnd = static_cast<const LineEndCommand&>(command);
+    const bool jumps =
+        lineEnd.nextDesID >= 0 ||
+        (!lineEnd.conditionalKey.empty() && std::any_of(lineEnd.jumpMaps.begin(), lineEnd.jumpMaps.end(),
+                                                        [](const JumpMap& map) { return map.DesID >= 0; }));
+    if (lint.IsLastRow() && jumps) {
+        lint.Warn("jumps from the last row, which is never taken: the line end ends the script first",
+                  FieldPath(lineEnd.nextDesID >= 0 ? "nextDesID" : "jumpMaps"));
+        return;
+    }
+    if (lineEnd.nextDesID >= 0 && lint.script.GetIndexByID(lineEnd.nextDesID) < 0)
+        lint.Warn(missingRow(lineEnd.nextDesID), FieldPath("nextDesID"));
+    for (std::size_t i = 0; i < lineEnd.jumpMaps.size(); ++i) {
+        const int target = lineEnd.jumpMaps[i].DesID;
+        if (target >= 0 && lint.script.GetIndexByID(target) < 0)
+            lint.Warn(missingRow(target), FieldPath("jumpMaps", i, "DesID"));
+    }
+}
+
+}  // namespace
+
+template <>
+struct FieldType<JumpMap> {
+    static bool Read(JsonValue v, JumpMap& out, ReadContext& ctx) {
+        return ReadRecord(v, &out, kJumpMapFields, ctx);
+    }
+    static std::string Doc() { return RecordDoc(kJumpMapFields); }
+    static std::string Schema() { return RecordSchema(kJumpMapFields); }
+    static std::string Json(const JumpMap& value) { return RecordJson(&value, kJumpMapFields); }
+};
+
+REGISTER_COMMAND(
+    LineEndCommand,
+    "Ends the row `delay` seconds after it started; may then jump to a row chosen by a story key "
+    "and play the next row at once.",
+    KindFlag::EndsRow, &checkJumps,
+    Field("delay", &LineEndCommand::delay, "seconds from the row's start to its end"),
+    Field("auto", &LineEndCommand::autoNext, "play the next row at once, without waiting for a tap"),
+    Field("conditionalKey", &LineEndCommand::conditionalKey,
+          "the story key whose value picks a jump from `jumpMaps`; empty for none"),
+    Field("jumpMaps", &LineEndCommand::jumpMaps, "value-to-row pairs, tested in order; the last match wins"),
+    Field("nextDesID", &LineEndCommand::nextDesID,
+          "the row to jump to when no map applies; -1 for the next row by position"));

@@ -7,4 +7,8 @@ void PlayDialogueCommand::Execute(engine::Component&) {
         system->PlayDialog(script.script, 0);
 }
 
-REGISTER_COMMAND(PlayDialogueCommand, Field("script", &PlayDialogueCommand::script));
+REGISTER_COMMAND(PlayDialogueCommand,
+                 "Goes on with the first row of another script, at once and in the same row run.",
+                 KindFlag::EndsRow,
+                 Field("script", &PlayDialogueCommand::script,
+                       "the file name of a script in the same folder, with or without \".json\""));
