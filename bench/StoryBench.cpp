@@ -1,4 +1,5 @@
-// Script loading, fast-forwarding and the tap-to-confirm row cycle on long generated chapters.
+// Script loading (from a file and from a content archive), fast-forwarding and the tap-to-confirm row
+// cycle on long generated chapters.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,8 @@
 
 #include "engine/Harness.h"
 #include "engine/Log.h"
+#include "engine/content/ArchiveWriter.h"
+#include "engine/content/ContentArchive.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptLoader.h"
 
@@ -100,6 +103,40 @@ void BM_DestroyOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DestroyOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same chapter packed as the content tool packs it.
+std::filesystem::path packedChapterFile(int rows) {
+    auto path = std::filesystem::temp_directory_path() / ("velorath_bench_" + std::to_string(rows) + ".zip");
+    if (!std::filesystem::exists(path)) {
+        engine::ArchiveWriter writer;
+        writer.Add("bench_chapter.json", generateChapter(rows));
+        std::string error;
+        std::ofstream(path, std::ios::binary) << writer.Finish(error).value_or("");
+    }
+    return path;
+}
+
+// A chapter load from its archive, end to end: the archive file opened and its script read and loaded.
+void BM_LoadPackedScript10k(benchmark::State& state) {
+    auto path = packedChapterFile(10000);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        std::string error;
+        std::shared_ptr<engine::ContentArchive> archive =
+            engine::ContentArchive::FromFile(path.string(), "book/bench", error);
+        if (!archive) {
+            state.SkipWithError("archive did not open");
+            break;
+        }
+        ScriptLibrary library(
+            [&archive](const std::string& name) { return archive->ReadEntry(name + ".json"); });
+        DialogueScript* script = library.Load("bench_chapter");
+        benchmark::DoNotOptimize(script);
+        if (!script)
+            state.SkipWithError("script did not load");
+    }
+}
+BENCHMARK(BM_LoadPackedScript10k)->Unit(benchmark::kMillisecond);
 
 void BM_SkipToLastRow10k(benchmark::State& state) {
     engine::LogCapture quiet;

@@ -3,7 +3,7 @@
 # ImageMagick (convert) for the pictures, SoX for the music and the effects. Nothing is downloaded and
 # every random choice comes from a fixed seed, so two runs on the same tool versions give the same files.
 #
-#   tools/make_demo_assets.sh            # writes content/demo/{bg,maren,ilias,icons,ui,music,sfx}/...
+#   tools/make_demo_assets.sh            # writes content/demo/{bg,maren,ilias,icons,ui,fx,music,sfx}/...
 #   tools/make_demo_assets.sh pictures   # only the pictures (or: sounds)
 #
 # Sizes follow the story screen: backgrounds fill the 1920 x 1080 stage at 100 pixels per world unit,
@@ -36,7 +36,7 @@ done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$out"/{bg,maren,ilias,icons,ui,music,sfx}
+mkdir -p "$out"/{bg,maren,ilias,icons,ui,fx,music,sfx}
 
 # --- helpers --------------------------------------------------------------------------------------
 
@@ -522,6 +522,25 @@ make_ui() {
     -draw "path 'M 30,52 Q 6,36 7,22 Q 9,9 21,9 Q 27,9 30,17 Q 33,9 39,9 Q 51,9 53,22 Q 54,36 30,52 Z'"
 }
 
+# --- screen effects -------------------------------------------------------------------------------
+
+make_fx() {
+  # The intro effect's light (drawn 12 x 10.8 units behind a character being introduced): a warm glow
+  # with twelve soft rays, both fading out towards the edges. Drawn at a quarter size, as it is all blur;
+  # the stage scales it up.
+  local rays
+  rays=$(awk 'BEGIN { for (i = 0; i < 12; i++) { a = i * 3.14159265 / 6 + 0.12; w = 0.06
+    printf "polygon 150,135 %d,%d %d,%d ", 150 + 210 * cos(a - w), 135 + 210 * sin(a - w),
+      150 + 210 * cos(a + w), 135 + 210 * sin(a + w) } }')
+  "$CONVERT" -size 300x270 radial-gradient:white-black -evaluate pow 1.7 -evaluate multiply 0.6 "$tmp/glow_a.png"
+  "$CONVERT" -size 300x270 xc:black -fill white -draw "$rays" -blur 0x5 \
+    \( -size 300x270 radial-gradient:white-black \) -compose multiply -composite -evaluate multiply 0.45 \
+    "$tmp/rays_a.png"
+  "$CONVERT" "$tmp/glow_a.png" "$tmp/rays_a.png" -compose plus -composite "$tmp/fx_a.png"
+  png "$out/fx/intro_glow.png" -size 300x270 radial-gradient:'#fff6e2'-'#ffbcd6' "$tmp/fx_a.png" -alpha off \
+    -compose copy-opacity -composite
+}
+
 # --- music and effects ----------------------------------------------------------------------------
 # Mono 22.05 kHz; music as Ogg Vorbis at a low quality, effects as 16-bit WAV. -R makes SoX repeatable.
 
@@ -613,6 +632,7 @@ if [[ " $wanted " == *" pictures "* ]]; then
   make_figures
   make_icons
   make_ui
+  make_fx
 fi
 if [[ " $wanted " == *" sounds "* ]]; then
   make_music

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/audio/AudioBackend.h"
 #include "game/story/DialogueSystem.h"
@@ -32,10 +33,23 @@ struct PreviewOptions {
 const char* kUsage =
     "usage: velorath preview SCRIPT.json [--auto] [--skip-to ROWID] [--user ID] [--key NAME=VALUE]...\n"
     "                        [--tap-every S] [--taps T1,T2,...] [--size WxH] [--show-fps] [--profile NAME]\n"
-    "                        [--screenshot FILE.png [--at SECONDS]]\n";
+    "                        [--screenshot FILE.png [--at SECONDS]]\n"
+    "       velorath preview --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] "
+    "[options]\n";
 
 // The fixed frame time of a screenshot run, so that the same arguments always give the same picture.
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
+constexpr int kDefaultFrameRate = 60;
+
+// TARGET_FRAME_RATE from the settings; one warning and the default for a rate below 1.
+int configuredFrameRate() {
+    const int rate = engine::Settings::Current().GetInt("TARGET_FRAME_RATE", kDefaultFrameRate);
+    if (rate >= 1)
+        return rate;
+    engine::Log::Warning("Setting TARGET_FRAME_RATE must be at least 1, not " + std::to_string(rate) +
+                         "; using " + std::to_string(kDefaultFrameRate));
+    return kDefaultFrameRate;
+}
 
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, PreviewOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -77,6 +91,9 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, Previ
     }
     if (o.at && o.screenshot.empty())
         return "--at needs --screenshot";
+    if (o.at)
+        if (auto problem = CheckGameSeconds("--at", *o.at))
+            return problem;
     return FinishStoryOptions(o.story);
 }
 
@@ -89,6 +106,12 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 2;
     }
     const bool screenshotMode = !options.screenshot.empty();
+    const int targetFrameRate = configuredFrameRate();
+    const double frameSeconds = screenshotMode ? kScreenshotFrameSeconds : 1.0 / targetFrameRate;
+    if (auto problem = CheckTapEvery(options.story, frameSeconds)) {
+        err << "velorath preview: " << *problem << "\n" << kUsage;
+        return 2;
+    }
 
     // Declared in the order that lets each outlive its users: the engine goes first, while the audio
     // backend it talks to, the store it reads and the window it is drawn in still exist.
@@ -102,11 +125,17 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
             engine::PlayerPrefs::SetStore(nullptr);
         }
     } restore;
+    StoryLaunch launch;
+    if (!launch.FetchChapter(options.story, err))
+        return 2;
     engine::Engine engine;
 
-    StoryLaunch launch;
     if (!launch.LoadScript(options.story))
         return 2;
+    if (auto problem = launch.CheckSkipTarget(options.story)) {
+        err << "velorath preview: " << *problem << "\n";
+        return 2;
+    }
 
     std::string error;
     window = desktop::DesktopWindow::Open({"Velorath", options.width, options.height}, error);
@@ -177,7 +206,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
 
     desktop::FrameLoopOptions loop;
-    loop.targetFrameRate = engine::Settings::Current().GetInt("TARGET_FRAME_RATE", 60);
+    loop.targetFrameRate = targetFrameRate;
     loop.showFrameTime = options.showFps;
     loop.beforeFrame = queueTaps;
     desktop::KeyHandlers keys;

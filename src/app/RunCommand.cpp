@@ -21,10 +21,15 @@ struct RunOptions {
     bool traceStage = false;
 };
 
-const char* kUsage =
-    "usage: velorath run SCRIPT.json [--dt S] [--tap-every S] [--taps T1,T2,...] [--auto] [--skip-to ROWID]\n"
-    "                    [--user ID] [--key NAME=VALUE]... [--max-seconds S] [--stop-after-end S]\n"
-    "                    [--trace-text] [--trace-stage]\n";
+const std::string kUsage =
+    std::string(
+        "usage: velorath run SCRIPT.json [--dt S] [--tap-every S] [--taps T1,T2,...] [--auto] [--skip-to "
+        "ROWID]\n"
+        "                    [--user ID] [--key NAME=VALUE]... [--max-seconds S] [--stop-after-end S]\n"
+        "                    [--trace-text] [--trace-stage] ") +
+    kAnswerUsage +
+    "\n"
+    "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n";
 
 // Returns an error text, or nothing when the arguments are good.
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOptions& o) {
@@ -45,8 +50,6 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
                 return a + " needs a number of seconds";
             if (a == "--dt") {
-                if (d <= 0)
-                    return "--dt must be above 0";
                 o.dt = d;
             } else if (a == "--max-seconds") {
                 o.maxSeconds = d;
@@ -57,6 +60,12 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             return "unknown option " + a;
         }
     }
+    if (auto problem = CheckFrameSeconds("--dt", o.dt))
+        return problem;
+    if (auto problem = CheckGameSeconds("--max-seconds", o.maxSeconds))
+        return problem;
+    if (auto problem = CheckTapEvery(o.story, o.dt))
+        return problem;
     return FinishStoryOptions(o.story);
 }
 
@@ -68,6 +77,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "velorath run: " << *problem << "\n" << kUsage;
         return 2;
     }
+
+    StoryLaunch launch;
+    if (!launch.FetchChapter(options.story, err))
+        return 2;
 
     engine::Harness harness(options.dt);
     engine::Engine& engine = harness.engine();
@@ -89,16 +102,23 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
     } guard{sink};
 
-    StoryLaunch launch;
     const bool loaded = launch.LoadScript(options.story);
     loading = false;
     if (!loaded)
         return 2;
+    if (auto problem = launch.CheckSkipTarget(options.story)) {
+        err << "velorath run: " << *problem << "\n";
+        return 2;
+    }
     StoryLaunch::ApplyPlayer(options.story);
+    launch.PrepareGame(engine);
 
     StoryScene story = StoryScene::Build(engine, launch.Folder());
     DialogueSystem& system = *story.dialogueSystem;
+    // The story scene may be switched away; taps reach it only while it lives.
+    engine::Handle<DialogueSystem> tapped(story.dialogueSystem);
     StoryTranscript events(transcript, story, options.traceText, options.traceStage);
+    ScriptedAnswers answers(engine, options.story.answers);
     std::optional<double> endedAt;
     system.ScriptEnd.Add([&] {
         if (!endedAt)
@@ -121,9 +141,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         const double frameTime = static_cast<double>(harness.Frame() + 1) * options.dt;
         const int taps = schedule.TakeDue(frameTime);
         for (int i = 0; i < taps; ++i)
-            engine.QueueFrameStartAction([&system] { system.ScreenClick(); });
+            engine.QueueFrameStartAction([tapped] { TapStory(tapped); });
         harness.Step();
         events.AfterFrame();
+        answers.AfterFrame();
     }
     transcript.Event("Stopped").Add("reason", reason);
     return 0;

@@ -3,14 +3,26 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/AssetFolders.h"
+#include "engine/Engine.h"
+#include "engine/Harness.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/content/AssetBundleManifest.h"
+#include "engine/net/HttpClient.h"
+#include "game/account/GameConfig.h"
 #include "game/account/PlayerAccount.h"
+#include "game/content/AssetBundleManager.h"
+#include "game/content/Operation_LoadAssetBundle.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptLoader.h"
+#include "scenes/GameScenes.h"
+#include "scenes/PersistentOverlay.h"
 
 bool ParseSeconds(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
@@ -34,6 +46,8 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
         v = args[++i];
         return true;
     };
+    if (ParseAnswerOption(args, i, o.answers, error))
+        return true;
     if (a == "--auto") {
         o.autoMode = true;
     } else if (a == "--tap-every") {
@@ -75,6 +89,18 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
             error = "--user needs a user ID";
         else
             o.user = v;
+    } else if (a == "--bundle" || a == "--bundles" || a == "--content-url" || a == "--content-version") {
+        if (!value() || v.empty()) {
+            error = a + (a == "--bundle"        ? " needs an archive name"
+                         : a == "--bundles"     ? " needs a folder"
+                         : a == "--content-url" ? " needs a URL"
+                                                : " needs a version");
+            return true;
+        }
+        (a == "--bundle"        ? o.bundle
+         : a == "--bundles"     ? o.bundles
+         : a == "--content-url" ? o.contentUrl
+                                : o.contentVersion) = v;
     } else if (a == "--key") {
         std::size_t eq = std::string::npos;
         if (value())
@@ -94,9 +120,50 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
 }
 
 std::optional<std::string> FinishStoryOptions(StoryOptions& options) {
-    if (options.script.empty())
+    const bool source = !options.bundles.empty() || !options.contentUrl.empty();
+    if (!options.bundle.empty()) {
+        if (!options.script.empty())
+            return "play a script or --bundle, not both";
+        if (!source)
+            return "--bundle needs --bundles DIR or --content-url URL";
+        if (!options.bundles.empty() && !options.contentUrl.empty())
+            return "--bundles and --content-url cannot be used together";
+    } else if (source || !options.contentVersion.empty()) {
+        return "--bundles, --content-url and --content-version need --bundle NAME";
+    } else if (options.script.empty()) {
         return "no script given";
+    }
     std::sort(options.taps.begin(), options.taps.end());
+    return std::nullopt;
+}
+
+namespace {
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckFrameSeconds(const char* option, double seconds) {
+    if (seconds < kMinFrameSeconds || seconds > kMaxFrameSeconds)
+        return std::string(option) + " must be from " + secondsText(kMinFrameSeconds) + " to " +
+               secondsText(kMaxFrameSeconds) + " second";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckGameSeconds(const char* option, double seconds) {
+    if (seconds > kMaxGameSeconds)
+        return std::string(option) + " must be at most " + secondsText(kMaxGameSeconds) +
+               " seconds (a day of game time)";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckTapEvery(const StoryOptions& options, double frameSeconds) {
+    if (options.tapEvery > 0 && options.tapEvery < frameSeconds)
+        return "--tap-every must be at least one frame (" + secondsText(frameSeconds) + " s)";
     return std::nullopt;
 }
 
@@ -110,7 +177,133 @@ constexpr const char* kSharedContentFolder = "content";
 StoryLaunch::StoryLaunch() = default;
 StoryLaunch::~StoryLaunch() = default;
 
+namespace {
+
+// The content version of a packed folder when none is asked for: the newest of its version folders,
+// each of which holds a manifest named after itself. Parts compare as numbers where they are numbers.
+std::string newestVersion(const std::filesystem::path& platformFolder) {
+    auto parts = [](const std::string& version) {
+        std::vector<long long> numbers;
+        std::size_t start = 0;
+        while (start <= version.size()) {
+            const std::size_t dot = version.find('.', start);
+            long long n = 0;
+            const std::string part = version.substr(start, dot == std::string::npos ? dot : dot - start);
+            std::from_chars(part.data(), part.data() + part.size(), n);
+            numbers.push_back(n);
+            if (dot == std::string::npos)
+                break;
+            start = dot + 1;
+        }
+        return numbers;
+    };
+    std::string newest;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(platformFolder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!std::filesystem::is_regular_file(it->path() / name, error))
+            continue;
+        if (newest.empty() || parts(name) > parts(newest) || (parts(name) == parts(newest) && name > newest))
+            newest = name;
+    }
+    return newest;
+}
+
+// The chapter's own script is named after the last part of its archive name.
+std::string chapterScriptName(const std::string& bundle) {
+    const std::size_t slash = bundle.rfind('/');
+    return slash == std::string::npos ? bundle : bundle.substr(slash + 1);
+}
+
+}  // namespace
+
+bool StoryLaunch::FetchChapter(const StoryOptions& options, std::ostream& err) {
+    if (options.bundle.empty())
+        return true;
+    // The fetch is not part of the run: its informational lines stay out of the way, its warnings and
+    // errors go to stderr.
+    engine::Log::SetEchoToStderr(false);
+    const int sink = engine::Log::AddSink([&err](engine::LogLevel level, std::string_view text) {
+        if (level != engine::LogLevel::Info)
+            err << text << "\n";
+    });
+    struct Restore {
+        int sink;
+        ~Restore() {
+            engine::Log::RemoveSink(sink);
+            engine::Log::SetEchoToStderr(true);
+        }
+    } restore{sink};
+
+    engine::Harness harness;
+    engine::Settings& settings = engine::Settings::Current();
+    AssetBundleManager* manager = AssetBundleManager::Instance();
+    std::string version = options.contentVersion;
+    if (!options.bundles.empty()) {
+        const std::filesystem::path platformFolder =
+            std::filesystem::path(options.bundles) / AssetBundleManager::GetPlatformName();
+        if (version.empty())
+            version = newestVersion(platformFolder);
+        if (version.empty()) {
+            err << "velorath: no packed content in " << platformFolder.string() << "\n";
+            return false;
+        }
+        const std::filesystem::path packed = platformFolder / version;
+        std::string why;
+        auto archive = engine::ContentArchive::FromFile((packed / version).string(), version, why);
+        std::optional<engine::AssetBundleManifest> manifest =
+            archive ? engine::AssetBundleManifest::FromArchive(*archive, why) : std::nullopt;
+        if (!manifest) {
+            err << "velorath: the manifest " << (packed / version).string() << " does not read: " << why
+                << "\n";
+            return false;
+        }
+        // No content server: every archive comes by the packaged-copy path, from the packed folder.
+        settings.Set("ASSETBUNDLE_SERVER_URL", "");
+        AssetBundleManager::SetLocalBundleFolder(packed.string());
+        manager->UseManifest(std::make_shared<engine::AssetBundleManifest>(std::move(*manifest)));
+    } else {
+        std::string url = options.contentUrl;
+        if (!url.ends_with('/'))
+            url += '/';
+        settings.Set("ASSETBUNDLE_SERVER_URL", url);
+        if (version.empty())
+            version = "1.0.0";
+    }
+    GameConfig::Instance()->ApplyJson(nlohmann::json{{"patch_version", version}});
+
+    Operation_LoadAssetBundle operation(options.bundle);
+    while (operation.KeepWaiting()) {
+        engine::HttpClient::Current().WaitForActivity(10);
+        harness.Step();
+    }
+    if (!operation.apiSuccess) {
+        err << "velorath: the chapter '" << options.bundle << "' did not load from "
+            << (options.bundles.empty() ? options.contentUrl : options.bundles) << "\n";
+        return false;
+    }
+    archives = *operation.loadedBundle;
+    return true;
+}
+
 bool StoryLaunch::LoadScript(const StoryOptions& options) {
+    if (!options.bundle.empty()) {
+        folder.clear();
+        engine::AssetFolders::SetRoots({});
+        engine::AssetFolders::SetArchives(archives);
+        library = std::make_unique<ScriptLibrary>([](const std::string& name) -> std::optional<std::string> {
+            engine::ContentAssetRef asset = engine::AssetFolders::Load(name, {".json"});
+            if (!asset)
+                return std::nullopt;
+            std::string text;
+            text.reserve(asset->bytes.size() + simdjson::SIMDJSON_PADDING);  // parsed in place
+            text.assign(asset->bytes);
+            return text;
+        });
+        script = library->Load(chapterScriptName(options.bundle));
+        return script != nullptr;
+    }
     std::filesystem::path path(options.script);
     folder = path.has_parent_path() ? path.parent_path().string() : ".";
     // The chapter's own folder first, so that its pictures win over shared ones of the same name.
@@ -136,13 +329,32 @@ void StoryLaunch::ApplyPlayer(const StoryOptions& options) {
         account->MergeKeyValue(name, value);
 }
 
+std::optional<std::string> StoryLaunch::CheckSkipTarget(const StoryOptions& options) const {
+    if (options.skipTo && script && script->GetIndexByID(*options.skipTo) < 0)
+        return "no row " + std::to_string(*options.skipTo) + " in " + options.script;
+    return std::nullopt;
+}
+
+void StoryLaunch::PrepareGame(engine::Engine& engine) const {
+    GameScenes::Register(engine.Scenes(), folder);
+    PersistentOverlay::Build(engine);
+}
+
+void TapStory(const engine::Handle<DialogueSystem>& system) {
+    if (PersistentOverlay::CatchesTaps())
+        return;
+    if (DialogueSystem* s = system.Get())
+        s->ScreenClick();
+}
+
 void StoryLaunch::BeginPlayback(DialogueSystem& system, const StoryOptions& options) const {
     system.LoadScript(script);
+    if (options.skipTo)
+        system.SkipToRow(*options.skipTo);
+    // Auto mode after a skip starts its countdown on the row the skip played.
     if (options.autoMode)
         system.ToggleAuto();
-    else if (options.skipTo)
-        system.SkipToRow(*options.skipTo);
-    else
+    else if (!options.skipTo)
         system.PlayRow();
 }
 

@@ -1,28 +1,47 @@
 #pragma once
 // What `velorath run` and `velorath preview` share: the options that choose how a script is played
-// (the script, --auto, --skip-to, --user, --key, --tap-every, --taps), loading the script from its
-// folder, where its assets are looked for, signing in the player they name, starting playback in the story
-// scene, and the schedule of scripted taps. Each command keeps its own options and its own frame loop.
+// (the script or a packed chapter, --auto, --skip-to, --user, --key, --tap-every, --taps and the
+// scripted answers), loading the script from its folder or the chapter through the content manager,
+// where its assets are looked for, signing in the player they name, setting up the game's scenes and
+// overlay, starting playback in the story scene, and the scripted taps. Each command keeps its own
+// options and its own frame loop.
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/ScriptedAnswers.h"
+#include "engine/Handle.h"
+
+namespace engine {
+class Engine;
+}
 class DialogueScript;
 class DialogueSystem;
 class ScriptLibrary;
+namespace engine {
+class ContentArchive;
+}
 
 struct StoryOptions {
     std::string script;
+    // A packed chapter instead of a script: the archive name, and where it comes from (a folder that
+    // `velorath bundle` wrote, or a content server), with the content version to ask for.
+    std::string bundle;
+    std::string bundles;
+    std::string contentUrl;
+    std::string contentVersion;
     bool autoMode = false;
     std::optional<int> skipTo;
     std::string user;
     std::vector<std::pair<std::string, std::string>> keys;
     double tapEvery = 0;
     std::vector<double> taps;  // sorted once parsing is finished
+    AnswerOptions answers;
 };
 
 // Number parsing for the commands' own options too: the whole text must be the number.
@@ -36,31 +55,56 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
 // Checks what only the whole command line can tell. Returns an error text, or nothing.
 std::optional<std::string> FinishStoryOptions(StoryOptions& options);
 
+// The bounds both commands hold their options to, so that no value can hang a run, loop for ever or
+// overflow a count: a frame time from 1 ms to 1 s, at most one --tap-every tap a frame, and game
+// times of at most a day. Each returns an error text naming the option, or nothing.
+constexpr double kMinFrameSeconds = 0.001;
+constexpr double kMaxFrameSeconds = 1;
+constexpr double kMaxGameSeconds = 24 * 60 * 60;
+std::optional<std::string> CheckFrameSeconds(const char* option, double seconds);
+std::optional<std::string> CheckGameSeconds(const char* option, double seconds);
+std::optional<std::string> CheckTapEvery(const StoryOptions& options, double frameSeconds);
+
 class StoryLaunch {
 public:
     StoryLaunch();
     ~StoryLaunch();
 
+    // For a packed chapter: loads its archive and those it depends on through the content manager,
+    // from the packed folder by the packaged-copy path or from the content server through the cache,
+    // in an engine of its own. Call it before the engine that plays is made. Nothing for a script.
+    // On failure returns false after writing why to `err`.
+    bool FetchChapter(const StoryOptions& options, std::ostream& err);
     // Loads the script and the scripts it names from the script's folder, and makes that folder, then
-    // the shared content folder, where the run's pictures and sounds are looked for. Call it after the
-    // engine is made, as a new engine forgets the folders. On failure returns false; the loader has
-    // logged why.
+    // the shared content folder, where the run's pictures and sounds are looked for; for a packed
+    // chapter, the script named after the archive ("bk0_ch1.json" in book/bk0_ch1) and its archives
+    // instead. Call it after the engine is made, as a new engine forgets the folders. On failure
+    // returns false; the loader has logged why.
     bool LoadScript(const StoryOptions& options);
     DialogueScript* Script() const { return script; }
-    // The folder the script came from, where its assets sit too.
+    // The folder the script came from, where its assets sit too; empty for a packed chapter.
     const std::string& Folder() const { return folder; }
 
     // Signs in the player the options name and gives them their story keys, before the scene is built.
     static void ApplyPlayer(const StoryOptions& options);
-    // Gives the loaded script to the system and starts it as the options say: auto mode, a skip to a
-    // row, or the first row.
+    // After LoadScript: an error text when --skip-to names a row the script does not have.
+    std::optional<std::string> CheckSkipTarget(const StoryOptions& options) const;
+    // Registers the game's scenes, with their assets in the script's folder, and builds the popups,
+    // the notification bar and the loading overlay.
+    void PrepareGame(engine::Engine& engine) const;
+    // Gives the loaded script to the system and starts it as the options say: a skip to a row, then
+    // auto mode when asked; or auto mode from the first row; or the first row.
     void BeginPlayback(DialogueSystem& system, const StoryOptions& options) const;
 
 private:
     std::unique_ptr<ScriptLibrary> library;
     DialogueScript* script = nullptr;
     std::string folder;
+    std::vector<std::shared_ptr<engine::ContentArchive>> archives;
 };
+
+// A tap on the story, as a press on its tap area: swallowed while a popup or the loading overlay is up.
+void TapStory(const engine::Handle<DialogueSystem>& system);
 
 // The taps of --taps and --tap-every, handed out by the frame in which they fall.
 class TapSchedule {

@@ -6,6 +6,10 @@
 #include "engine/Tween.h"
 #include "engine/stage/Camera.h"
 #include "engine/ui/RichTextLabel.h"
+#include "game/content/LoadingBar.h"
+#include "game/content/SceneLoader.h"
+#include "game/popup/NotificationBar.h"
+#include "game/popup/PopupManager.h"
 #include "game/stage/CameraEffectManager.h"
 #include "game/stage/SoundManager.h"
 #include "game/stage/VNBackgroundManager.h"
@@ -30,13 +34,22 @@ const char* targetEvent(StageAction action) {
 }
 
 Transcript::Line& addPosition(Transcript::Line& line, engine::Vec3 at) {
-    return line.Add("x", static_cast<double>(at.x))
-        .Add("y", static_cast<double>(at.y))
-        .Add("z", static_cast<double>(at.z));
+    return line.Add("x", at.x).Add("y", at.y).Add("z", at.z);
 }
 
 std::string clipName(const engine::AudioClip* clip) {
     return clip ? Transcript::Quote(clip->name) : "null";
+}
+
+std::string jsonList(const std::vector<std::string>& items) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        json += (i ? ", " : "") + Transcript::Quote(items[i]);
+    return json + "]";
+}
+
+std::string textOrNull(const std::string& text) {
+    return text.empty() ? "null" : Transcript::Quote(text);
 }
 
 }  // namespace
@@ -64,7 +77,7 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
             VNCharacter* character = info.character.Get();
             auto line = this->out.Event(targetEvent(action));
             line.Add("id", character ? character->id : std::string()).Add("slot", info.position);
-            addPosition(line, info.actualPosition).Add("scale", static_cast<double>(info.actualScale.x));
+            addPosition(line, info.actualPosition).Add("scale", info.actualScale.x);
         });
         characters->StageChanged.Add([this](const StageChange& change) {
             if (change.action == StageAction::Emotion)
@@ -82,26 +95,18 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
         });
     }
     if (CameraEffectManager* effects = scene.effects) {
-        effects->CameraMoved.Add([this](const engine::Vec3& at, float size, float duration) {
-            auto line = this->out.Event("Camera");
-            addPosition(line, at)
-                .Add("size", static_cast<double>(size))
-                .Add("duration", static_cast<double>(duration));
-        });
-        effects->CameraReset.Add([this, effects](float duration) {
-            auto line = this->out.Event("Camera");
-            float size = this->scene.camera ? this->scene.camera->orthographicSize : 0;
-            addPosition(line, effects->CameraOffset)
-                .Add("size", static_cast<double>(size))
-                .Add("duration", static_cast<double>(duration));
-        });
+        // A camera command is reported where the camera actually is once it has come to rest, so that
+        // anything else driving it (an animation, a newer command) shows in the numbers.
+        effects->CameraMoved.Add(
+            [this](const engine::Vec3&, float, float duration) { pendingCameraDuration = duration; });
+        effects->CameraReset.Add([this](float duration) { pendingCameraDuration = duration; });
         effects->CameraAnimationChanged.Add(
             [this](const std::string& clip) { this->out.Event("CameraAnimation").Add("clip", clip); });
         effects->DimChanged.Add([this](float amount, const engine::Color& color, float duration) {
             this->out.Event("Dim")
-                .Add("amount", static_cast<double>(amount))
+                .Add("amount", amount)
                 .Add("color", ColorToHex(color))
-                .Add("duration", static_cast<double>(duration));
+                .Add("duration", duration);
         });
         effects->EffectStarted.Add([this](ParticleType type, bool enable) {
             this->out.Event("Effect").Add("type", ParticleTypeName(type)).Add("enable", enable);
@@ -109,12 +114,13 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
     }
     if (SoundManager* sound = SoundManager::Instance()) {
         sound->MusicChanged.Add([this](const engine::AudioClip* clip, float fade) {
-            this->out.Event("Music").AddRaw("clip", clipName(clip)).Add("fade", static_cast<double>(fade));
+            this->out.Event("Music").AddRaw("clip", clipName(clip)).Add("fade", fade);
         });
         sound->SoundPlayed.Add([this](const engine::AudioClip* clip) {
             this->out.Event("Sound").AddRaw("clip", clipName(clip));
         });
     }
+    watchOverlay();
     if (scene.camera) {
         lastCameraPosition = scene.camera->gameObject()->WorldPosition();
         lastCameraSize = scene.camera->orthographicSize;
@@ -122,13 +128,87 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
     story = scene.scene;
 }
 
+void StoryTranscript::watchOverlay() {
+    if (PopupManager* popups = PopupManager::Instance()) {
+        popups->PopupShown.Add([this](Popup& popup) {
+            out.Event("Popup")
+                .Add("kind", popup.KindName())
+                .Add("title", popup.Title())
+                .Add("content", popup.Content())
+                .AddRaw("buttons", jsonList(popup.Buttons()));
+        });
+        popups->PopupClosed.Add([this](Popup& popup, const std::string& button) {
+            out.Event("PopupClosed").Add("title", popup.Title()).AddRaw("button", textOrNull(button));
+        });
+    }
+    // The bar placed with the overlay; looking it up never makes one.
+    if (auto* notices = engine::Engine::Current()->FindObjectOfType<NotificationBar>())
+        notices->NoticeShown.Add([this](const std::string& text) { out.Event("Notice").Add("text", text); });
+    if (LoadingBar* loading = LoadingBar::Instance()) {
+        engine::Handle<LoadingBar> watched(loading);
+        loading->LayersChanged.Add([this, watched] {
+            LoadingBar* bar = watched.Get();
+            if (!bar)
+                return;
+            const int layers =
+                (bar->ShowingIcon() ? 1 : 0) | (bar->ShowingImage() ? 2 : 0) | (bar->ShowingBar() ? 4 : 0);
+            if (layers == lastLayers)
+                return;
+            lastLayers = layers;
+            out.Event("Loading")
+                .Add("icon", bar->ShowingIcon())
+                .Add("image", bar->ShowingImage())
+                .Add("bar", bar->ShowingBar())
+                .Add("IsLoading", LoadingBar::IsLoading());
+        });
+    }
+    if (SceneLoader* loader = SceneLoader::Instance()) {
+        loader->OnLoadingProgress.Add([this](const std::string& name, float progress) {
+            out.Event("Scene")
+                .Add("name", name)
+                .Add("progress", static_cast<double>(progress))
+                .Add("done", false);
+        });
+        loader->OnLoadingDone.Add([this](const std::string& name, float progress) {
+            out.Event("Scene")
+                .Add("name", name)
+                .Add("progress", static_cast<double>(progress))
+                .Add("done", true);
+        });
+    }
+}
+
+bool StoryTranscript::storyLoaded() const {
+    // The scene may have been switched away and freed; it is only compared, never read, until found.
+    engine::Engine* engine = engine::Engine::Current();
+    if (!story || !engine)
+        return false;
+    const auto& loaded = engine->LoadedScenes();
+    return std::any_of(loaded.begin(), loaded.end(), [this](const auto& s) { return s.get() == story; });
+}
+
 void StoryTranscript::AfterFrame() {
-    if (!story || !story->IsLoaded())
+    if (!storyLoaded())
         return;
+    reportCamera();
     if (traceText)
         traceLabels();
     if (traceStage)
         traceFigures();
+}
+
+void StoryTranscript::reportCamera() {
+    engine::Camera* camera = scene.camera;
+    if (!pendingCameraDuration || !camera)
+        return;
+    engine::TweenRunner& tweens = engine::Tweens();
+    if (tweens.IsTweening(camera) || tweens.IsTweening(camera->gameObject()))
+        return;
+    auto line = out.Event("Camera");
+    addPosition(line, camera->gameObject()->WorldPosition())
+        .Add("size", camera->orthographicSize)
+        .Add("duration", *pendingCameraDuration);
+    pendingCameraDuration.reset();
 }
 
 void StoryTranscript::traceFigures() {
@@ -140,8 +220,7 @@ void StoryTranscript::traceFigures() {
             engine::GameObject* figure = character->gameObject();
             auto line = out.Event("Figure");
             line.Add("id", id);
-            addPosition(line, figure->WorldPosition())
-                .Add("scale", static_cast<double>(figure->transform.localScale.x));
+            addPosition(line, figure->WorldPosition()).Add("scale", figure->transform.localScale.x);
         }
     }
     if (engine::Camera* camera = scene.camera) {
@@ -151,7 +230,7 @@ void StoryTranscript::traceFigures() {
         lastCameraPosition = at;
         lastCameraSize = camera->orthographicSize;
         auto line = out.Event("CameraAt");
-        addPosition(line, at).Add("size", static_cast<double>(camera->orthographicSize));
+        addPosition(line, at).Add("size", camera->orthographicSize);
     }
 }
 

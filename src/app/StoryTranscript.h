@@ -1,8 +1,10 @@
 #pragma once
-// Writes what happens in a story scene into a transcript: playback, dialogue boxes, and (when asked)
-// every change of the characters a label shows. Each subsystem's events are subscribed here, in one
-// place, so the runner and the tests read one stream.
+// Writes what happens in a story scene into a transcript: playback, dialogue boxes, the popups, notices,
+// loading overlay and scene loads that outlive the scene, and (when asked) every change of the
+// characters a label shows. Each subsystem's events are subscribed here, in one place, so the runner and
+// the tests read one stream.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,11 @@ private:
         std::string name;
         std::string lastVisible;
     };
+    void watchOverlay();
     void traceLabels();
     void traceFigures();
+    void reportCamera();
+    bool storyLoaded() const;
 
     Transcript& out;
     StoryScene& scene;
@@ -38,7 +43,11 @@ private:
     bool traceStage;
     engine::Vec3 lastCameraPosition;
     float lastCameraSize = 0;
+    // The duration of the last camera command, until the camera has come to rest after it.
+    std::optional<float> pendingCameraDuration;
     engine::Scene* story = nullptr;
+    // The loading layers last written: icon, picture, bar.
+    int lastLayers = 0;
     std::vector<TracedLabel> labels;
     std::vector<engine::RichTextLabel*> found;
 };

@@ -1,7 +1,29 @@
 #include "app/Transcript.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+
+namespace {
+
+// The one place numbers become text. Without a precision: the shortest form that reads back as the
+// same value; with one, fixed decimals (room for the 309 digits of the largest double). Not finite:
+// null, as JSON has no such number.
+template <class T>
+std::string numberText(T value, int fixedDecimals = -1) {
+    if (!std::isfinite(value))
+        return "null";
+    std::array<char, std::numeric_limits<T>::max_exponent10 + 32> buffer;
+    const std::to_chars_result written =
+        fixedDecimals < 0 ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value)
+                          : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                          std::chars_format::fixed, fixedDecimals);
+    return std::string(buffer.data(), written.ptr);
+}
+
+}  // namespace
 
 Transcript::Transcript(std::ostream& out, std::function<double()> clock)
     : out(out), clock(std::move(clock)) {}
@@ -39,9 +61,7 @@ std::string Transcript::Quote(std::string_view text) {
 }
 
 Transcript::Line::Line(Transcript& owner, std::string_view event) : owner(owner) {
-    char stamp[48];
-    std::snprintf(stamp, sizeof stamp, "{\"t\": %.3f", owner.clock());
-    text = stamp;
+    text = "{\"t\": " + numberText(owner.clock(), 3);
     Add("event", event);
 }
 
@@ -62,11 +82,11 @@ Transcript::Line& Transcript::Line::Add(std::string_view key, long long value) {
 }
 
 Transcript::Line& Transcript::Line::Add(std::string_view key, double value) {
-    if (!std::isfinite(value))
-        return AddRaw(key, "null");
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.3f", value);
-    return AddRaw(key, buffer);
+    return AddRaw(key, numberText(value));
+}
+
+Transcript::Line& Transcript::Line::Add(std::string_view key, float value) {
+    return AddRaw(key, numberText(value));
 }
 
 Transcript::Line& Transcript::Line::Add(std::string_view key, bool value) {

@@ -1,6 +1,7 @@
 #pragma once
 // The headless runner's transcript: one JSON object per line for every event, stamped with the game
-// time in seconds with three decimals. Every subsystem's events go through this one writer.
+// time in seconds with three decimals. Every other number is written in its shortest form that reads
+// back as the same value (a float as a float). Every subsystem's events go through this one writer.
 
 #include <functional>
 #include <ostream>
@@ -19,6 +20,7 @@ public:
         Line& Add(std::string_view key, long long value);
         Line& Add(std::string_view key, int value) { return Add(key, static_cast<long long>(value)); }
         Line& Add(std::string_view key, double value);
+        Line& Add(std::string_view key, float value);
         Line& Add(std::string_view key, bool value);
         // A value that is already JSON text (arrays, objects).
         Line& AddRaw(std::string_view key, std::string_view json);

@@ -1,10 +1,12 @@
 #include "engine/AssetFolders.h"
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/content/AssetName.h"
 
 namespace engine {
 
@@ -12,6 +14,7 @@ namespace {
 
 struct State {
     std::vector<std::string> roots;
+    std::vector<std::shared_ptr<ContentArchive>> archives;
     std::set<std::string, std::less<>> reported;
 };
 
@@ -22,31 +25,43 @@ State& state() {
 
 void reset() {
     state().roots.clear();
+    state().archives.clear();
     state().reported.clear();
 }
 
-bool safeName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.front() == '\\')
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t slash = name.find_first_of("/\\", start);
-        std::string_view part =
-            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (part == ".." || part.empty())
-            return false;
-        if (slash == std::string_view::npos)
-            break;
-        start = slash + 1;
+ContentAssetRef readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) {
+        Log::Warning("Cannot read '" + path + "'");
+        return nullptr;
     }
-    return true;
+    if (static_cast<std::uint64_t>(size) > MaxAssetBytes()) {
+        Log::Warning("'" + path + "' is larger than CONTENT_MAX_ASSET_BYTES; it is not read");
+        return nullptr;
+    }
+    auto asset = std::make_shared<ContentAsset>();
+    asset->name = path;
+    asset->bytes.reserve(static_cast<std::size_t>(size) + kContentAssetPadding);
+    asset->bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(asset->bytes.data(), size)) {
+        Log::Warning("Cannot read '" + path + "'");
+        return nullptr;
+    }
+    return asset;
+}
+
+void registerReset() {
+    static bool registered = (ProcessState::RegisterReset(&reset), true);
+    (void)registered;
 }
 
 bool check(std::string_view name, std::initializer_list<std::string_view> extensions, const char* kind) {
     State& s = state();
-    if (s.roots.empty() || name.empty())
+    if ((s.roots.empty() && s.archives.empty()) || name.empty())
         return true;
-    if (AssetFolders::Find(name, extensions))
+    if (AssetFolders::Has(name, extensions))
         return true;
     if (s.reported.insert(std::string(name)).second) {
         std::string looked;
@@ -55,6 +70,8 @@ bool check(std::string_view name, std::initializer_list<std::string_view> extens
         std::string where;
         for (auto& root : s.roots)
             where += (where.empty() ? "" : ", ") + root;
+        for (auto& archive : s.archives)
+            where += (where.empty() ? "archive '" : ", archive '") + archive->Name() + "'";
         Log::Warning(std::string("Missing ") + kind + " '" + std::string(name) + "': no " + looked + " in " +
                      where);
     }
@@ -64,8 +81,7 @@ bool check(std::string_view name, std::initializer_list<std::string_view> extens
 }  // namespace
 
 void AssetFolders::SetRoots(std::vector<std::string> roots) {
-    static bool registered = (ProcessState::RegisterReset(&reset), true);
-    (void)registered;
+    registerReset();
     state().roots = std::move(roots);
     state().reported.clear();
 }
@@ -74,9 +90,20 @@ const std::vector<std::string>& AssetFolders::Roots() {
     return state().roots;
 }
 
+void AssetFolders::SetArchives(std::vector<std::shared_ptr<ContentArchive>> archives) {
+    registerReset();
+    std::erase(archives, nullptr);
+    state().archives = std::move(archives);
+    state().reported.clear();
+}
+
+const std::vector<std::shared_ptr<ContentArchive>>& AssetFolders::Archives() {
+    return state().archives;
+}
+
 std::optional<std::string> AssetFolders::Find(std::string_view name,
                                               std::initializer_list<std::string_view> extensions) {
-    if (!safeName(name))
+    if (!IsSafeAssetName(name))
         return std::nullopt;
     std::error_code error;
     for (auto& root : state().roots) {
@@ -87,6 +114,29 @@ std::optional<std::string> AssetFolders::Find(std::string_view name,
         }
     }
     return std::nullopt;
+}
+
+bool AssetFolders::Has(std::string_view name, std::initializer_list<std::string_view> extensions) {
+    if (Find(name, extensions))
+        return true;
+    if (!IsSafeAssetName(name))
+        return false;
+    for (auto& archive : state().archives)
+        if (archive->Find(name, extensions))
+            return true;
+    return false;
+}
+
+ContentAssetRef AssetFolders::Load(std::string_view name,
+                                   std::initializer_list<std::string_view> extensions) {
+    if (std::optional<std::string> path = Find(name, extensions))
+        return readFile(*path);
+    if (!IsSafeAssetName(name))
+        return nullptr;
+    for (auto& archive : state().archives)
+        if (std::optional<std::string> entry = archive->Find(name, extensions))
+            return archive->LoadAsset(*entry);
+    return nullptr;
 }
 
 bool AssetFolders::CheckPicture(std::string_view name) {

@@ -1,14 +1,18 @@
 #pragma once
-// Where content files are found by asset name: pictures (NAME.png) and sounds (NAME.ogg or NAME.wav)
-// under the folders a run is given. A name that has no file is reported once, as a warning, and the
-// caller goes on with nothing. With no folders set (tests, scenes built in code) every name is taken
-// as it is and nothing is checked.
+// Where content is found by asset name: pictures (NAME.png), sounds (NAME.ogg or NAME.wav), figures
+// and clips under the folders a run is given, then in the content archives it loaded (the chapter's
+// archive first, then those it depends on). A name that nothing holds is reported once, as a warning,
+// and the caller goes on with nothing. With no folders and no archives set (tests, scenes built in
+// code) every name is taken as it is and nothing is checked.
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/content/ContentArchive.h"
 
 namespace engine {
 
@@ -16,6 +20,9 @@ class AssetFolders {
 public:
     static void SetRoots(std::vector<std::string> roots);
     static const std::vector<std::string>& Roots();
+    // Archives searched after the folders, in this order. Unloaded ones hold nothing.
+    static void SetArchives(std::vector<std::shared_ptr<ContentArchive>> archives);
+    static const std::vector<std::shared_ptr<ContentArchive>>& Archives();
 
     // The path of the first NAME+extension that exists under a root. Names that could leave the
     // folders (absolute, or with a ".." part) are never found.
@@ -25,6 +32,14 @@ public:
     static std::optional<std::string> FindSound(std::string_view name) {
         return Find(name, {".ogg", ".wav"});
     }
+
+    // Whether a folder or an archive holds NAME+extension.
+    static bool Has(std::string_view name, std::initializer_list<std::string_view> extensions);
+    // The bytes of the first NAME+extension a folder or an archive holds; nullptr when none does or it
+    // does not read (which logs one warning).
+    static ContentAssetRef Load(std::string_view name, std::initializer_list<std::string_view> extensions);
+    static ContentAssetRef LoadPicture(std::string_view name) { return Load(name, {".png"}); }
+    static ContentAssetRef LoadSound(std::string_view name) { return Load(name, {".ogg", ".wav"}); }
 
     // Whether the asset can be used; a missing one is warned about once per name.
     static bool CheckPicture(std::string_view name);

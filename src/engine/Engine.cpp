@@ -5,6 +5,8 @@
 #include "engine/InputDispatcher.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
+#include "engine/loading/AsyncSceneLoad.h"
+#include "engine/loading/SceneRegistry.h"
 
 namespace engine {
 
@@ -38,7 +40,9 @@ Engine::Engine()
     : persistent(std::make_unique<Scene>("DontDestroyOnLoad", true)),
       tasks(std::make_unique<TaskScheduler>(*this)),
       tweens(std::make_unique<TweenRunner>()),
-      input(std::make_unique<InputDispatcher>(*this)) {
+      input(std::make_unique<InputDispatcher>(*this)),
+      sceneRegistry(std::make_unique<SceneRegistry>()),
+      sceneLoads(std::make_unique<SceneLoads>(*this)) {
     liveEngines().push_back(this);
     ProcessState::ResetAll();
     CreateScene("Main");
@@ -81,6 +85,7 @@ void Engine::StepTo(double unscaledTime) {
         for (auto& action : actions)
             action();
     }
+    sceneLoads->Step();
 
     // Components added during this pass start next frame.
     if (!pendingStart.empty()) {
@@ -160,13 +165,76 @@ void Engine::UnloadScene(Scene* scene) {
         Destroy(root.get());
     unloading.push_back(std::move(owned));
     if (activeScene == scene)
-        activeScene = scenes.empty() ? nullptr : scenes.back().get();
+        activeScene = lastOpenScene();
+}
+
+Scene* Engine::lastOpenScene() const {
+    for (auto it = scenes.rbegin(); it != scenes.rend(); ++it)
+        if (!(*it)->held)
+            return it->get();
+    return nullptr;
 }
 
 Scene* Engine::ReplaceScenes(std::string name) {
     while (!scenes.empty())
         UnloadScene(scenes.back().get());
     return CreateScene(std::move(name));
+}
+
+Scene* Engine::LoadScene(std::string_view name) {
+    const std::vector<SceneBuildStep>* steps = sceneRegistry->Find(name);
+    if (!steps) {
+        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+        return nullptr;
+    }
+    // The steps are copied: a step may register scenes.
+    const std::vector<SceneBuildStep> copy = *steps;
+    Scene* scene = ReplaceScenes(std::string(name));
+    for (const SceneBuildStep& step : copy)
+        if (step.build)
+            buildInto(*scene, step.build);
+    return scene;
+}
+
+std::shared_ptr<AsyncSceneLoad> Engine::LoadSceneAsync(std::string_view name) {
+    return sceneLoads->Start(name);
+}
+
+Scene* Engine::createHeldScene(std::string name) {
+    scenes.push_back(std::make_unique<Scene>(std::move(name)));
+    Scene* scene = scenes.back().get();
+    scene->held = true;
+    return scene;
+}
+
+void Engine::buildInto(Scene& scene, const std::function<void(Engine&)>& build) {
+    Scene* previous = activeScene;
+    activeScene = &scene;
+    build(*this);
+    // The step may have unloaded scenes; the previous one is restored only while it is loaded.
+    const bool previousLoaded =
+        std::any_of(scenes.begin(), scenes.end(), [previous](auto& s) { return s.get() == previous; });
+    activeScene = previousLoaded ? previous : lastOpenScene();
+}
+
+void Engine::switchTo(Scene& held) {
+    std::vector<Scene*> old;
+    for (auto& s : scenes)
+        if (s.get() != &held)
+            old.push_back(s.get());
+    for (Scene* scene : old) {
+        UnloadScene(scene);
+        // Destroyed now rather than at the end of the frame: the new scene wakes without the old one.
+        auto& unloaded = *unloading.back();
+        auto roots = unloaded.roots;
+        for (auto& root : roots)
+            destroyNow(root.get());
+    }
+    held.held = false;
+    activeScene = &held;
+    auto roots = held.roots;
+    for (auto& root : roots)
+        root->refreshHierarchy();
 }
 
 GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
@@ -181,7 +249,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
         raw->scene = activeScene;
         activeScene->roots.push_back(std::move(object));
     }
-    raw->activeInHierarchy = raw->activeSelf && (!parent || parent->activeInHierarchy);
+    raw->activeInHierarchy = raw->activeSelf && (parent ? parent->activeInHierarchy : !activeScene->held);
     return raw;
 }
 
@@ -208,8 +276,12 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
         return;
     std::shared_ptr<GameObject> self = root->shared_from_this();
     std::erase(root->scene->roots, self);
+    const bool wasHeld = root->scene->held;
     root->scene = persistent.get();
     persistent->roots.push_back(std::move(self));
+    // Out of a scene still being built, it wakes now.
+    if (wasHeld)
+        root->refreshHierarchy();
 }
 
 GameObject* Engine::FindObject(std::string_view name) const {
@@ -234,9 +306,13 @@ GameObject* Engine::FindObject(std::string_view name) const {
 }
 
 void Engine::forEachRoot(const std::function<void(GameObject&)>& fn) const {
-    for (auto& s : scenes)
+    for (auto& s : scenes) {
+        // Scenes under construction are out of sight until they are switched in.
+        if (s->held)
+            continue;
         for (auto& r : s->roots)
             fn(*r);
+    }
     for (auto& r : persistent->roots)
         fn(*r);
 }

@@ -19,6 +19,9 @@ namespace engine {
 
 class TweenRunner;
 class InputDispatcher;
+class AsyncSceneLoad;
+class SceneLoads;
+class SceneRegistry;
 
 class Engine {
 public:
@@ -32,8 +35,9 @@ public:
 
     // Runs one frame of `dt` unscaled seconds.
     void Step(double dt) { StepTo(clock.unscaledTime() + dt); }
-    // Runs one frame that ends at the given unscaled time, in this order: queued input, Start of
-    // components that have not started, Update, tasks, tweens, LateUpdate, deferred destruction.
+    // Runs one frame that ends at the given unscaled time, in this order: queued input, a step of the
+    // scene loads, Start of components that have not started, Update, tasks, tweens, LateUpdate,
+    // deferred destruction.
     void StepTo(double unscaledTime);
 
     const Clock& GetClock() const { return clock; }
@@ -56,6 +60,14 @@ public:
     // Unloads every loaded scene (not the persistent set) and makes a new active one.
     Scene* ReplaceScenes(std::string name);
     const std::vector<std::unique_ptr<Scene>>& LoadedScenes() const { return scenes; }
+
+    // The scenes that can be loaded by name.
+    SceneRegistry& Scenes() { return *sceneRegistry; }
+    // Replaces the loaded scenes with a registered scene, built at once; nothing for an unknown name.
+    Scene* LoadScene(std::string_view name);
+    // Starts building a registered scene over the next frames (see AsyncSceneLoad); nothing, with an
+    // error logged, for an unknown name.
+    std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(std::string_view name);
 
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
     // Marks for destruction at the end of the current (or, between frames, the next) frame.
@@ -92,6 +104,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class SceneLoads;
 
     void forEachRoot(const std::function<void(GameObject&)>& fn) const;
     void registerComponent(Component* c);
@@ -100,6 +113,14 @@ private:
     void destroyComponentNow(Component* component);
     void runDestroyQueue();
     void releaseRoot(GameObject* object);
+    // The newest loaded scene that is not held, or nothing.
+    Scene* lastOpenScene() const;
+    // A loaded scene whose objects stay asleep until switchTo.
+    Scene* createHeldScene(std::string name);
+    // Runs a build step with `scene` as the active scene, so that new roots land in it.
+    void buildInto(Scene& scene, const std::function<void(Engine&)>& build);
+    // Destroys every other loaded scene now and wakes `held` as the active scene.
+    void switchTo(Scene& held);
 
     Clock clock;
     std::vector<std::unique_ptr<Scene>> scenes;
@@ -119,6 +140,8 @@ private:
     std::unique_ptr<TaskScheduler> tasks;
     std::unique_ptr<TweenRunner> tweens;
     std::unique_ptr<InputDispatcher> input;
+    std::unique_ptr<SceneRegistry> sceneRegistry;
+    std::unique_ptr<SceneLoads> sceneLoads;
 };
 
 // Process-wide state (the services' singleton slots) registers a reset here; each new engine runs them.

@@ -21,7 +21,7 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::refreshHierarchy() {
-    bool now = activeSelf && (parent ? parent->activeInHierarchy : true);
+    bool now = activeSelf && (parent ? parent->activeInHierarchy : !(scene && scene->IsHeld()));
     activeInHierarchy = now;
     // Hooks may add components or children; walk by index against the count taken now.
     const std::size_t componentCount = components.size();

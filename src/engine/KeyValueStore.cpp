@@ -12,11 +12,9 @@
 #include <system_error>
 #include <utility>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/UserFolders.h"
 
 namespace engine {
 
@@ -90,11 +88,12 @@ struct OpenFailure {
     bool fileIsBad;
 };
 
+// Not SQLITE_CANTOPEN: it means the file could not be reached (no permission, a path too long for
+// SQLite), which says nothing about what is in it.
 bool CodeMeansFileIsBad(int code) {
     switch (code & 0xFF) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_CANTOPEN:
         case SQLITE_ERROR:
             return true;
         default:
@@ -109,7 +108,7 @@ OpenFailure FailureFrom(sqlite3* db, int code, std::string_view during) {
 
 // Resets a statement when a call is done with it, whichever way the call leaves.
 class StatementUse {
-  public:
+public:
     explicit StatementUse(sqlite3_stmt* statement) : statement(statement) {}
     ~StatementUse() {
         sqlite3_reset(statement);
@@ -118,7 +117,7 @@ class StatementUse {
     StatementUse(const StatementUse&) = delete;
     StatementUse& operator=(const StatementUse&) = delete;
 
-  private:
+private:
     sqlite3_stmt* statement;
 };
 
@@ -149,6 +148,28 @@ struct OpenedStore {
     std::unique_ptr<SqliteStatements> statements;
 };
 
+// SQLite's verdict is a header line and one line per problem; a log line takes the first few.
+std::string OneLineVerdict(const std::string& verdict) {
+    constexpr int kShownProblems = 3;
+    std::string line;
+    int problems = 0;
+    std::size_t start = 0;
+    while (start <= verdict.size()) {
+        std::size_t end = verdict.find('\n', start);
+        if (end == std::string::npos)
+            end = verdict.size();
+        const std::string part = verdict.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part.starts_with("*** "))
+            continue;
+        if (++problems <= kShownProblems)
+            line += (line.empty() ? "" : "; ") + part;
+    }
+    if (problems > kShownProblems)
+        line += "; and " + std::to_string(problems - kShownProblems) + " more";
+    return line.empty() ? verdict : line;
+}
+
 std::optional<OpenFailure> QuickCheck(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
@@ -160,7 +181,7 @@ std::optional<OpenFailure> QuickCheck(sqlite3* db) {
         const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         std::string text = verdict ? verdict : "";
         if (text != "ok")
-            failure = OpenFailure{"integrity check failed: " + text, true};
+            failure = OpenFailure{"integrity check failed: " + OneLineVerdict(text), true};
     } else {
         failure = FailureFrom(db, rc, "reading the file");
     }
@@ -443,15 +464,6 @@ std::string SafeProfileFileName(const std::string& profile) {
     return name + suffix;
 }
 
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
-        return entry->pw_dir;
-    return ".";
-}
-
 }  // namespace
 
 std::string ProfileStorePath(const std::string& directory, const std::string& profile) {
@@ -459,14 +471,20 @@ std::string ProfileStorePath(const std::string& directory, const std::string& pr
 }
 
 std::string DefaultProfileStorePath(const std::string& profile) {
-    std::string configured = Settings::Current().GetString("PROFILE_STORE_DIR", "");
-    if (!configured.empty())
-        return ProfileStorePath(configured, profile);
-    // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base =
-        dataHome && dataHome[0] == '/' ? std::string(dataHome) : HomeDirectory() + "/.local/share";
-    return ProfileStorePath(base + "/velorath", profile);
+    const std::string fallback = UserDataFolder() + "/velorath";
+    const Settings& settings = Settings::Current();
+    constexpr std::string_view key = "PROFILE_STORE_DIR";
+    const std::string configured = settings.GetString(key, "");
+    // Empty, as the shipped settings have it, means not set.
+    if (!settings.Has(key) || (settings.HoldsString(key) && configured.empty()))
+        return ProfileStorePath(fallback, profile);
+    // A relative folder would follow whatever folder the game was started from, and the profile with it.
+    if (!settings.HoldsString(key) || configured.front() != '/') {
+        Log::Warning("Setting PROFILE_STORE_DIR must be an absolute folder; keeping profiles in '" +
+                     fallback + "'");
+        return ProfileStorePath(fallback, profile);
+    }
+    return ProfileStorePath(configured, profile);
 }
 
 // ---- PlayerPrefs ----

@@ -169,6 +169,11 @@ std::string Settings::GetString(std::string_view key, std::string_view defaultVa
     return std::get<bool>(*value) ? "true" : "false";
 }
 
+bool Settings::HoldsString(std::string_view key) const {
+    const Value* value = Find(key);
+    return value && std::holds_alternative<std::string>(*value);
+}
+
 int Settings::GetInt(std::string_view key, int defaultValue) const {
     const Value* value = Find(key);
     if (!value)

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Settings {
-  public:
+public:
     Settings() = default;
 
     // Reads the file at explicitPath, else at $VELORATH_SETTINGS, else 'settings.json' beside the running
@@ -34,6 +34,8 @@ class Settings {
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     bool GetBool(std::string_view key, bool defaultValue = false) const;
     bool Has(std::string_view key) const;
+    // Whether the key holds text (an environment override always does), not a number or a bool.
+    bool HoldsString(std::string_view key) const;
 
     void Set(std::string_view key, std::string_view value);
     void Set(std::string_view key, const char* value) { Set(key, std::string_view(value)); }
@@ -47,7 +49,7 @@ class Settings {
     // Keys are upper case by convention; the environment prefix for overrides.
     static constexpr std::string_view EnvironmentPrefix = "VELORATH_";
 
-  private:
+private:
     // Integers are kept apart from other numbers so a large int does not round through a double.
     using Value = std::variant<std::string, long long, double, bool>;
 

@@ -10,9 +10,6 @@ namespace engine {
 
 namespace {
 
-// Fixed steps reach a deadline such as 1.5 s as k × dt, which may round a hair below it.
-constexpr double kTimeEpsilon = 1e-9;
-
 bool ended(const TaskState& t) {
     return t.status == TaskStatus::Done || t.status == TaskStatus::Stopped;
 }
@@ -40,7 +37,8 @@ TaskPromise::WaitAwaiter TaskPromise::await_transform(WaitNextFrame) {
 TaskPromise::WaitAwaiter TaskPromise::await_transform(WaitSeconds w) {
     Engine& e = state->scheduler->engine;
     state->wait = w.real ? WaitKind::RealSeconds : WaitKind::Seconds;
-    state->deadline = (w.real ? e.unscaledTime() : e.time()) + w.seconds;
+    state->waitStart = w.real ? e.unscaledTime() : e.time();
+    state->waitSeconds = w.seconds;
     state->suspendFrame = e.frameCount();
     return {};
 }
@@ -244,9 +242,9 @@ bool TaskScheduler::waitOver(TaskState& t) const {
         case WaitKind::NextFrame:
             return true;
         case WaitKind::Seconds:
-            return engine.time() + kTimeEpsilon >= t.deadline;
+            return TimeReached(engine.time() - t.waitStart, t.waitSeconds);
         case WaitKind::RealSeconds:
-            return engine.unscaledTime() + kTimeEpsilon >= t.deadline;
+            return TimeReached(engine.unscaledTime() - t.waitStart, t.waitSeconds);
         case WaitKind::Until:
         case WaitKind::While:
             return static_cast<bool>(t.predicate) && t.predicate() == t.resumeWhen;

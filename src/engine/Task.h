@@ -22,7 +22,7 @@ class TaskScheduler;
 
 // Anything a task can wait on that decides for itself when it is done (server operations, downloads).
 class Waitable {
-  public:
+public:
     virtual ~Waitable() = default;
     virtual bool KeepWaiting() = 0;
 };
@@ -65,10 +65,15 @@ inline WaitOn Operation(Waitable& op) {
 
 enum class TaskStatus : std::uint8_t { Created, Running, Waiting, Done, Stopped };
 
+template <class T>
+inline constexpr bool isWaitablePointer = false;
+template <class T>
+inline constexpr bool isWaitablePointer<std::shared_ptr<T>> = std::is_base_of_v<Waitable, T>;
+
 struct TaskPromise;
 
 class [[nodiscard]] Task {
-  public:
+public:
     using promise_type = TaskPromise;
     using Handle = std::coroutine_handle<TaskPromise>;
 
@@ -93,7 +98,7 @@ class [[nodiscard]] Task {
     struct Awaiter;
     Awaiter operator co_await() &&;
 
-  private:
+private:
     void reset() {
         if (handle)
             handle.destroy();
@@ -104,7 +109,7 @@ class [[nodiscard]] Task {
 
 // A reference to a started task; empty once the task is gone. Awaiting it waits until it ends.
 class TaskRef {
-  public:
+public:
     TaskRef() = default;
     explicit TaskRef(std::weak_ptr<TaskState> s) : state(std::move(s)) {}
 
@@ -120,7 +125,7 @@ class TaskRef {
     struct Awaiter;
     Awaiter operator co_await() const;
 
-  private:
+private:
     friend class TaskScheduler;
     std::weak_ptr<TaskState> state;
 };
@@ -134,7 +139,8 @@ struct TaskState : std::enable_shared_from_this<TaskState> {
     WaitKind wait = WaitKind::None;
     bool resumeWhen = true;
     std::int64_t suspendFrame = 0;
-    double deadline = 0;
+    double waitStart = 0;  // the clock reading when a Seconds wait began, and its length
+    double waitSeconds = 0;
     std::function<bool()> predicate;
     Waitable* operation = nullptr;
     std::shared_ptr<TaskState> awaited;
@@ -167,9 +173,10 @@ struct TaskPromise {
     requires std::is_base_of_v<Waitable, T> WaitAwaiter await_transform(const std::shared_ptr<T>& op) {
         return await_transform(WaitOn{op.get()});
     }
+    // Not for waitables, nor for shared pointers to them, which would otherwise bind here as a better match.
     template <class T>
-    requires(!std::is_base_of_v<Waitable, std::remove_cvref_t<T>>) decltype(auto)
-        await_transform(T&& awaitable) {
+    requires(!std::is_base_of_v<Waitable, std::remove_cvref_t<T>> &&
+             !isWaitablePointer<std::remove_cvref_t<T>>) decltype(auto) await_transform(T&& awaitable) {
         return std::forward<T>(awaitable);
     }
 };
@@ -191,7 +198,7 @@ struct TaskRef::Awaiter {
 
 // Owns every running task of an engine and resumes them once per frame.
 class TaskScheduler {
-  public:
+public:
     explicit TaskScheduler(Engine& engine) : engine(engine) {}
     ~TaskScheduler();
 
@@ -205,7 +212,7 @@ class TaskScheduler {
     void Step();
     std::size_t Count() const { return tasks.size(); }
 
-  private:
+private:
     friend struct Task::Awaiter;
     friend struct TaskRef::Awaiter;
     friend struct TaskPromise;

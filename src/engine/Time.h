@@ -3,12 +3,24 @@
 // the time scale. Scaled time is derived from the unscaled clock since the last time-scale change, so
 // fixed-step runs at scale 1 read exactly frame count × step and do not drift.
 
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
 
+// Whether `elapsed` seconds have reached a delay or duration of `seconds`: the one test behind every
+// wait, delayed effect and tween. Content gives delays as floats (0.1f is a hair above 0.1, at most half
+// a float step, and a delay plus a duration carries two such steps) and fixed frames reach them as k × dt
+// or as a sum of steps, either a hair below. Within both roundings the time counts as reached, so a
+// delay of a whole number of frames ends on that frame: 0.1 s at 60 fps on frame 6, not 7.
+inline bool TimeReached(double elapsed, double seconds) {
+    constexpr double kStepSlack = 1e-9;
+    constexpr double kFloatSlack = 0x1p-23;
+    return elapsed + kStepSlack >= seconds - std::abs(seconds) * kFloatSlack;
+}
+
 class Clock {
-  public:
+public:
     double time() const { return scaledTime; }
     double unscaledTime() const { return realTime; }
     double deltaTime() const { return scaledDelta; }
@@ -34,7 +46,7 @@ class Clock {
         ++frames;
     }
 
-  private:
+private:
     double scaledTime = 0, realTime = 0;
     double scaledDelta = 0, realDelta = 0;
     double scale = 1;

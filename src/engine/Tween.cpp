@@ -21,13 +21,6 @@ struct TweenLink {
 
 namespace {
 
-// Fixed steps reach a time such as 0.5 s as a sum of deltas that may round a hair below it, and a float
-// setting such as 0.1f is itself a hair above the decimal it stands for (at most half a float step). A
-// delay or duration counts as reached within both, so at 60 fps a 0.1 s delay ends on frame 6, not 7.
-constexpr double kTimeSlack = 1e-9;
-bool reached(double elapsed, float seconds) {
-    return elapsed + kTimeSlack >= static_cast<double>(seconds) * (1 - 0x1p-24);
-}
 constexpr std::uint32_t kShakeSeed = 0x5eed7e11u;
 
 float snapValue(float v) {
@@ -442,15 +435,18 @@ void TweenRunner::Step(double scaledDelta, double unscaledDelta) {
 void TweenRunner::stepOne(Tween& tween, double delta) {
     tween.elapsed += delta;
     if (!tween.started) {
-        if (!reached(tween.elapsed, tween.delay))
+        if (!TimeReached(tween.elapsed, tween.delay))
             return;
         tween.started = true;
         tween.begin();
         if (!tween.alive)
             return;
     }
+    // The end is measured from the tween's creation, so that the delay's rounding does not add to the
+    // duration's.
     const double active = tween.elapsed - tween.delay;
-    if (tween.duration <= 0 || reached(active, tween.duration)) {
+    if (tween.duration <= 0 ||
+        TimeReached(tween.elapsed, static_cast<double>(tween.delay) + static_cast<double>(tween.duration))) {
         finish(tween, true);
         return;
     }

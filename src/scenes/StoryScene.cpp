@@ -1,5 +1,6 @@
 #include "scenes/StoryScene.h"
 
+#include "engine/loading/SceneRegistry.h"
 #include "engine/stage/Animator.h"
 #include "engine/stage/Camera.h"
 #include "engine/stage/ParticleEmitter.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/UIBuilders.h"
 #include "game/stage/CameraBreathShake.h"
 #include "game/stage/CameraEffectManager.h"
+#include "game/stage/CharacterIntroEffect.h"
 #include "game/stage/TouchParticle.h"
 #include "game/stage/VNBackgroundManager.h"
 #include "game/stage/VNCharacterManager.h"
@@ -18,6 +20,7 @@
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptIDDisplay.h"
 #include "game/story/TapIndicator.h"
+#include "scenes/GameScenes.h"
 
 namespace {
 
@@ -37,67 +40,138 @@ constexpr engine::Vec2 kBackgroundSize{19.2f * 1.08f, 10.8f * 1.08f};
 // A slow breath: the camera rises and sinks a few pixels' worth.
 constexpr engine::Vec3 kBreathAmount{0, 0.12f, 0};
 
+// The intro effect: a warm light behind the characters (between the background and the figures) and
+// sparkles rising over them, from near the foot of the stage.
+constexpr int kIntroGlowOrder = -50;
+constexpr engine::Vec2 kIntroGlowSize{12, 10.8f};
+constexpr engine::Vec3 kIntroGlowPosition{0, 0.5f, 0};
+constexpr engine::Vec3 kIntroSparklesPosition{0, -4, -5};
+constexpr engine::Color kIntroGlowColor{1, 0.96f, 0.9f, 0.9f};
+
+engine::GameObject* buildCharacterIntro(engine::Engine& engine) {
+    engine::GameObject* intro = engine.CreateObject("CharacterIntro");
+    // Configured while inactive, so that its first OnEnable is the effect command's.
+    intro->SetActive(false);
+    engine::GameObject* glowObject = engine.CreateObject("IntroGlow", intro);
+    glowObject->transform.localPosition = kIntroGlowPosition;
+    auto* glow = glowObject->AddComponent<engine::SpriteRenderer>();
+    glow->sprite = "fx/intro_glow";
+    glow->size = kIntroGlowSize;
+    glow->sortingOrder = kIntroGlowOrder;
+    engine::GameObject* sparkleObject = engine.CreateObject("IntroSparkles", intro);
+    sparkleObject->transform.localPosition = kIntroSparklesPosition;
+    auto* sparkles = sparkleObject->AddComponent<engine::ParticleEmitter>();
+    sparkles->emissionRatePerSecond = 18;
+    sparkles->maxParticles = 80;
+    sparkles->lifetimeSeconds = 3.5f;
+    sparkles->startSpeedMin = 1.5f;
+    sparkles->startSpeedMax = 4;
+    sparkles->spreadDegrees = 150;
+    sparkles->startSize = 0.1f;
+    sparkles->startColor = {1, 0.95f, 0.75f, 1};
+    sparkles->endColor = {1, 0.7f, 0.85f, 1};
+    sparkles->gravity = {0, -0.25f, 0};
+    auto* effect = intro->AddComponent<CharacterIntroEffect>();
+    effect->glow = glow;
+    effect->sparkles = sparkles;
+    effect->glowColor = kIntroGlowColor;
+    return intro;
+}
+
 }  // namespace
 
 StoryScene StoryScene::Build(engine::Engine& engine, const std::string& contentFolder) {
     StoryScene built;
-    built.scene = engine.ReplaceScenes("Story");
+    built.scene = engine.ReplaceScenes(GameScenes::Story);
+    for (const engine::SceneBuildStep& step : BuildSteps(built, contentFolder))
+        step.build(engine);
+    return built;
+}
 
+std::vector<engine::SceneBuildStep> StoryScene::BuildSteps(StoryScene& into,
+                                                           const std::string& contentFolder) {
+    StoryScene* built = &into;
+    return {
+        {1, [built, contentFolder](engine::Engine& engine) { built->buildStage(engine, contentFolder); }},
+        {2, [built](engine::Engine& engine) { built->buildStory(engine); }},
+        {1, [built, contentFolder](engine::Engine& engine) { built->buildWidgets(engine, contentFolder); }},
+    };
+}
+
+void StoryScene::Register(engine::SceneRegistry& registry, const std::string& contentFolder) {
+    // The record the steps fill in; every load starts it afresh, and the steps keep it alive.
+    auto state = std::make_shared<StoryScene>();
+    std::vector<engine::SceneBuildStep> steps{{0, [state](engine::Engine& engine) {
+                                                   *state = StoryScene();
+                                                   state->scene = engine.ActiveScene();
+                                               }}};
+    for (engine::SceneBuildStep& step : BuildSteps(*state, contentFolder))
+        steps.push_back(
+            {step.weight, [state, build = std::move(step.build)](engine::Engine& engine) { build(engine); }});
+    registry.Register(GameScenes::Story, std::move(steps));
+}
+
+void StoryScene::buildStage(engine::Engine& engine, const std::string& contentFolder) {
     engine::GameObject* cameraObject = engine.CreateObject("Main Camera");
     cameraObject->transform.localPosition = kCameraPosition;
-    built.camera = cameraObject->AddComponent<engine::Camera>();
-    built.camera->isMain = true;
-    auto* cameraAnimator = cameraObject->AddComponent<engine::Animator>();
-    auto* breath = cameraObject->AddComponent<CameraBreathShake>();
-    breath->amount = kBreathAmount;
+    camera = cameraObject->AddComponent<engine::Camera>();
+    camera->isMain = true;
+    cameraAnimator = cameraObject->AddComponent<engine::Animator>();
+    breathShake = cameraObject->AddComponent<CameraBreathShake>();
+    breathShake->amount = kBreathAmount;
 
     engine::GameObject* background = engine.CreateObject("Background");
     auto* backdrop = background->AddComponent<engine::SpriteRenderer>();
     backdrop->sortingOrder = kBackgroundOrder;
     backdrop->size = kBackgroundSize;
-    built.backgrounds = background->AddComponent<VNBackgroundManager>();
+    backgrounds = background->AddComponent<VNBackgroundManager>();
 
-    built.characters = engine.CreateObject("VNCharacterManager")->AddComponent<VNCharacterManager>();
-    built.characters->Positions.assign(std::begin(kSlots), std::end(kSlots));
-    built.characters->EntryPoint.assign(std::begin(kEntryPoints), std::end(kEntryPoints));
-    built.characters->figures = FigureLibrary::FromFolder(contentFolder);
+    characters = engine.CreateObject("VNCharacterManager")->AddComponent<VNCharacterManager>();
+    characters->Positions.assign(std::begin(kSlots), std::end(kSlots));
+    characters->EntryPoint.assign(std::begin(kEntryPoints), std::end(kEntryPoints));
+    characters->figures = FigureLibrary::FromFolder(contentFolder);
+}
 
-    built.dialogueSystem = engine.CreateObject("DialogueSystem")->AddComponent<DialogueSystem>();
-    DialogueSystem* system = built.dialogueSystem;
+void StoryScene::buildStory(engine::Engine& engine) {
+    dialogueSystem = engine.CreateObject("DialogueSystem")->AddComponent<DialogueSystem>();
+    DialogueSystem* system = dialogueSystem;
 
-    built.canvas = engine::CreateCanvas(engine, "StoryCanvas");
+    canvas = engine::CreateCanvas(engine, "StoryCanvas");
     // The tap area comes first, so every box and widget is drawn, and hit, above it.
-    built.tapArea = engine::CreateButton(engine, "TapArea", built.canvas, {0, 0, 1920, 1080});
-    if (auto* image = built.tapArea->gameObject()->GetComponent<engine::Image>())
+    tapArea = engine::CreateButton(engine, "TapArea", canvas, {0, 0, 1920, 1080});
+    if (auto* image = tapArea->gameObject()->GetComponent<engine::Image>())
         image->color = engine::Color::Clear();
-    built.tapArea->onClick.Add([system] { system->ScreenClick(); });
+    tapArea->onClick.Add([system] { system->ScreenClick(); });
 
-    built.boxes = StoryScreenBoxes::Build(engine, built.canvas);
-
-    // Screen effects sit over the boxes' stage but under the widgets.
-    built.effects = engine.CreateObject("CameraEffectManager")->AddComponent<CameraEffectManager>();
-    engine::Image* black = engine::CreateImage(engine, "BlackOverlay", built.canvas, {0, 0, 1920, 1080});
+    // The screen overlays darken and tint the stage and its characters; the dialogue boxes lie over them,
+    // so that the dimmed box is its text over a darkened screen.
+    effects = engine.CreateObject("CameraEffectManager")->AddComponent<CameraEffectManager>();
+    engine::Image* black = engine::CreateImage(engine, "BlackOverlay", canvas, {0, 0, 1920, 1080});
     black->color = engine::Color::Clear();
     black->raycastTarget = false;
     black->gameObject()->SetActive(false);
-    built.effects->blackOverlay = black;
-    engine::GameObject* pink = engine::CreateUIObject(engine, "PinkOverlay", built.canvas);
+    effects->blackOverlay = black;
+    engine::GameObject* pink = engine::CreateUIObject(engine, "PinkOverlay", canvas);
     auto* pinkGroup = pink->AddComponent<engine::FadeGroup>();
     pinkGroup->alpha = 0;
     pinkGroup->blocksInput = false;
     engine::Image* pinkTint = engine::CreateImage(engine, "PinkTint", pink, {0, 0, 1920, 1080});
     pinkTint->color = {1, 0.55f, 0.75f, 0.35f};
     pinkTint->raycastTarget = false;
-    built.effects->PinkParticle = pinkGroup;
-    engine::GameObject* intro = engine.CreateObject("CharacterIntro");
-    intro->SetActive(false);
-    built.effects->CharacterIntroObject = intro;
+    effects->PinkParticle = pinkGroup;
+
+    boxes = StoryScreenBoxes::Build(engine, canvas);
+}
+
+void StoryScene::buildWidgets(engine::Engine& engine, const std::string& contentFolder) {
+    DialogueSystem* system = dialogueSystem;
+    effects->CharacterIntroObject = buildCharacterIntro(engine);
     engine::GameObject* complete = engine.CreateObject("CompleteChapter");
     complete->SetActive(false);
-    built.effects->CompleteChapterObject = complete;
-    built.effects->animator = cameraAnimator;
-    built.effects->breathShake = breath;
-    built.effects->CameraClips.folder = contentFolder;
+    effects->CompleteChapterObject = complete;
+    effects->animator = cameraAnimator;
+    effects->breathShake = breathShake;
+    effects->CameraClips.folder = contentFolder;
     // The sparkle answers taps in every scene, so one is made once and kept.
     if (!engine.FindObjectOfType<TouchParticle>()) {
         engine::GameObject* sparkle = engine.CreateObject("TouchParticle");
@@ -114,18 +188,18 @@ StoryScene StoryScene::Build(engine::Engine& engine, const std::string& contentF
         engine.DontDestroyOnLoad(sparkle);
     }
 
-    built.autoToggle = engine::CreateButton(engine, "AutoButton", built.canvas, kAutoButtonRect);
-    built.autoToggle->gameObject()->GetComponent<engine::Image>()->sprite = "ui/auto_button";
-    built.autoToggle->onClick.Add([system] { system->ToggleAuto(); });
-    auto* autoTint = built.autoToggle->gameObject()->AddComponent<AutoButton>();
+    autoToggle = engine::CreateButton(engine, "AutoButton", canvas, kAutoButtonRect);
+    autoToggle->gameObject()->GetComponent<engine::Image>()->sprite = "ui/auto_button";
+    autoToggle->onClick.Add([system] { system->ToggleAuto(); });
+    auto* autoTint = autoToggle->gameObject()->AddComponent<AutoButton>();
     autoTint->system = system;
 
-    engine::Image* tapMark = engine::CreateImage(engine, "TapIndicator", built.canvas, kTapMarkRect);
+    engine::Image* tapMark = engine::CreateImage(engine, "TapIndicator", canvas, kTapMarkRect);
     tapMark->sprite = "ui/tap_mark";
     tapMark->raycastTarget = false;
     tapMark->gameObject()->AddComponent<engine::Animator>();
-    built.tapIndicator = tapMark->gameObject()->AddComponent<TapIndicator>();
-    TapIndicator* indicator = built.tapIndicator;
+    tapIndicator = tapMark->gameObject()->AddComponent<TapIndicator>();
+    TapIndicator* indicator = tapIndicator;
     engine::Handle<TapIndicator> indicatorHandle(indicator);
     system->RowPlaying.Add([indicatorHandle](int) {
         if (auto* i = indicatorHandle.Get())
@@ -136,11 +210,10 @@ StoryScene StoryScene::Build(engine::Engine& engine, const std::string& contentF
             i->RowDone();
     });
 
-    engine::GameObject* rowID = engine::CreateUIObjectAt(engine, "ScriptID", built.canvas, kRowIDRect);
+    engine::GameObject* rowID = engine::CreateUIObjectAt(engine, "ScriptID", canvas, kRowIDRect);
     auto* rowLabel = rowID->AddComponent<engine::RichTextLabel>();
     rowLabel->SetFontSize(24);
     rowLabel->raycastTarget = false;
-    built.scriptID = rowID->AddComponent<ScriptIDDisplay>();
-    built.scriptID->system = system;
-    return built;
+    scriptID = rowID->AddComponent<ScriptIDDisplay>();
+    scriptID->system = system;
 }

@@ -3,11 +3,14 @@
 // dialogue boxes and the playback widgets, and the services that live with the scene. The headless
 // runner, the preview window and the game all play chapters in this same scene.
 
+#include <string>
+#include <vector>
+
 #include "engine/Engine.h"
+#include "engine/loading/SceneRegistry.h"
 #include "scenes/StoryScreenBoxes.h"
 
-#include <string>
-
+class CameraBreathShake;
 class CameraEffectManager;
 class DialogueSystem;
 class VNBackgroundManager;
@@ -16,6 +19,7 @@ class TapIndicator;
 class ScriptIDDisplay;
 class AutoButton;
 namespace engine {
+class Animator;
 class Button;
 class Camera;
 }  // namespace engine
@@ -23,6 +27,8 @@ class Camera;
 struct StoryScene {
     engine::Scene* scene = nullptr;
     engine::Camera* camera = nullptr;
+    engine::Animator* cameraAnimator = nullptr;
+    CameraBreathShake* breathShake = nullptr;
     engine::GameObject* canvas = nullptr;
     DialogueSystem* dialogueSystem = nullptr;
     VNCharacterManager* characters = nullptr;
@@ -38,4 +44,14 @@ struct StoryScene {
     // Replaces the loaded scenes with a new "Story" scene. Figures (NAME.figure.json) and camera clips
     // (NAME.anim.json) are read from `contentFolder`.
     static StoryScene Build(engine::Engine& engine, const std::string& contentFolder = ".");
+    // The same build in steps that fill in `into` as they run in the active scene, for a load that
+    // spreads them over frames.
+    static std::vector<engine::SceneBuildStep> BuildSteps(StoryScene& into, const std::string& contentFolder);
+    // Registers the story scene with these steps.
+    static void Register(engine::SceneRegistry& registry, const std::string& contentFolder);
+
+private:
+    void buildStage(engine::Engine& engine, const std::string& contentFolder);
+    void buildStory(engine::Engine& engine);
+    void buildWidgets(engine::Engine& engine, const std::string& contentFolder);
 };

@@ -213,7 +213,11 @@ IMDialogueBox* buildIM(engine::Engine& engine, GameObject* parent) {
 
 StoryScreenBoxes StoryScreenBoxes::Build(engine::Engine& engine, GameObject* canvas) {
     StoryScreenBoxes built;
-    built.manager = engine.FindObjectOfType<DialogueBoxManager>();
+    // Only the scene being built: another scene's manager ends with that scene.
+    if (engine::Scene* scene = canvas->GetScene())
+        for (auto& root : scene->Roots())
+            if (!built.manager)
+                built.manager = root->GetComponentInChildren<DialogueBoxManager>(true);
     if (!built.manager)
         built.manager = engine.CreateObject("DialogueBoxManager")->AddComponent<DialogueBoxManager>();
 

@@ -20,6 +20,6 @@ struct StoryScreenBoxes {
     DimmedDialogueBox* dimmed = nullptr;
     IMDialogueBox* im = nullptr;
 
-    // Uses the manager already in a loaded scene, or makes one in the active scene.
+    // Uses the manager already in the canvas's scene, or makes one in the active scene.
     static StoryScreenBoxes Build(engine::Engine& engine, engine::GameObject* canvas);
 };

@@ -5,12 +5,18 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <httplib.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,10 +61,10 @@ struct Shot {
     }
 };
 
-bool takeShot(double at, const std::filesystem::path& file, Shot& shot) {
+bool takeShot(double at, const std::filesystem::path& file, Shot& shot, const std::string& source = kDemo) {
     const std::string command =
         "env SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
-        std::string(VELORATH_BINARY) + " preview " + kDemo + " --size 960x540 --tap-every 2 --at " +
+        std::string(VELORATH_BINARY) + " preview " + source + " --size 960x540 --tap-every 2 --at " +
         std::to_string(at) + " --screenshot " + file.string() + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return false;
@@ -106,6 +112,43 @@ TEST(DemoChapter, PreviewShowsTheHarbourAtDuskThenTheRooftopAtNight) {
     std::filesystem::remove_all(dir);
 }
 
+// The intro effect's look comes with the demo content: a light behind the stage and sparkles over it.
+TEST(DemoChapter, IntroEffectLightsUpTheStage) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("demo_intro_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directory_symlink(std::string(VELORATH_SOURCE_DIR) + "/content/demo/fx",
+                                              dir / "fx");
+    auto shoot = [&](bool intro, Shot& shot) {
+        const std::string name = intro ? "on" : "off";
+        std::ofstream(dir / (name + ".json"))
+            << R"({"id": "intro", "commandBlocks": [{"ID": 1, "commands": [)"
+               R"({"type": "ParticleEffectCommand", "effectType": "cgIntro", "enable": )"
+            << (intro ? "true" : "false") << R"(}, {"type": "LineEndCommand"}]}]})";
+        const std::string command =
+            "env SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
+            std::string(VELORATH_BINARY) + " preview " + (dir / (name + ".json")).string() +
+            " --size 960x540 --at 1.5 --screenshot " + (dir / (name + ".png")).string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        SDL_Surface* loaded = IMG_Load((dir / (name + ".png")).string().c_str());
+        ASSERT_NE(loaded, nullptr);
+        shot.rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+    };
+    Shot off, on;
+    shoot(false, off);
+    shoot(true, on);
+    ASSERT_TRUE(off.rgba && on.rgba);
+    // Without a background the stage is black; the light brightens its middle, warm rather than blue.
+    const SDL_Color dark = off.At(480, 200), lit = on.At(480, 200);
+    EXPECT_LT(dark.r + dark.g + dark.b, 30);
+    EXPECT_GT(lit.r, 60) << int(lit.r) << "," << int(lit.g) << "," << int(lit.b);
+    EXPECT_GE(lit.r, lit.b);
+    // Sparkles: small bright specks over the lower stage, where the light is faint.
+    EXPECT_GT(on.Detail(200, 330, 560, 150), off.Detail(200, 330, 560, 150) + 20);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(DemoChapter, ScreenshotUnderAnXServer) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
@@ -126,4 +169,79 @@ TEST(DemoChapter, ScreenshotUnderAnXServer) {
     ASSERT_EQ(shot.rgba->w, 960);
     EXPECT_GT(shot.Detail(60, 400, 800, 80), 400);
     std::filesystem::remove(file);
+}
+
+namespace {
+
+// The transcript's lines, without the first one that says the sound manager was made: loading through
+// the content manager makes the services in an engine of its own.
+std::string transcriptOf(const std::string& arguments, const std::string& environment = "") {
+    const std::string command =
+        environment + " " + std::string(VELORATH_BINARY) + " run " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
+    pclose(pipe);
+    return output;
+}
+
+}  // namespace
+
+TEST(DemoChapter, PlaysTheSameFromItsPackedArchives) {
+    const std::string fromFolder = transcriptOf(kDemo + " --tap-every 2");
+    ASSERT_NE(fromFolder.find("\"reason\": \"end\""), std::string::npos);
+    const std::string packed = std::string(VELORATH_DEMO_BUNDLES);
+    EXPECT_EQ(transcriptOf("--bundles " + packed + " --bundle book/bk0_ch1 --tap-every 2"), fromFolder);
+
+    // The same archives from a content server on loopback, through a cache of the test's own.
+    httplib::Server server;
+    server.set_mount_point("/vantrel2bundle", packed);
+    std::vector<std::string> requests;
+    std::mutex mutex;
+    server.set_logger([&](const httplib::Request& request, const httplib::Response&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(request.path);
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread thread([&] { server.listen_after_bind(); });
+    const std::filesystem::path cache =
+        std::filesystem::path(testing::TempDir()) / ("demo_cache_" + std::to_string(getpid()));
+    const std::string environment = "env VELORATH_CONTENT_CACHE_DIR=" + cache.string();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/vantrel2bundle/";
+    EXPECT_EQ(transcriptOf("--content-url " + url + " --bundle book/bk0_ch1 --tap-every 2", environment),
+              fromFolder);
+    EXPECT_EQ(requests.size(), 6u);  // the manifest and five archives
+    EXPECT_EQ(transcriptOf("--content-url " + url + " --bundle book/bk0_ch1 --tap-every 2", environment),
+              fromFolder);
+    EXPECT_EQ(requests.size(), 7u);  // the manifest again; the archives came from the cache
+    server.stop();
+    thread.join();
+    std::filesystem::remove_all(cache);
+
+    // A chapter that is not there says so and the run does not start.
+    const std::string missing = transcriptOf("--bundles " + packed + " --bundle book/bk9_ch9");
+    EXPECT_NE(missing.find("velorath: the chapter 'book/bk9_ch9' did not load from " + packed),
+              std::string::npos)
+        << missing;
+    EXPECT_EQ(missing.find("ScriptLoaded"), std::string::npos);
+}
+
+TEST(DemoChapter, PreviewDrawsThePackedChapterPixelForPixel) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("demo_packed_shots_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    Shot folder, packed;
+    ASSERT_TRUE(takeShot(11.5, dir / "folder.png", folder));
+    ASSERT_TRUE(takeShot(11.5, dir / "packed.png", packed,
+                         "--bundles " + std::string(VELORATH_DEMO_BUNDLES) + " --bundle book/bk0_ch1"));
+    ASSERT_EQ(folder.rgba->pitch, packed.rgba->pitch);
+    EXPECT_EQ(
+        std::memcmp(folder.rgba->pixels, packed.rgba->pixels,
+                    static_cast<std::size_t>(folder.rgba->pitch) * static_cast<std::size_t>(folder.rgba->h)),
+        0);
+    EXPECT_GT(packed.Detail(60, 400, 800, 80), 400);  // the line being read, drawn from the packed art
+    std::filesystem::remove_all(dir);
 }

@@ -5,15 +5,19 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include "engine/Log.h"
+#include "engine/Settings.h"
 
 namespace {
 
@@ -66,6 +70,40 @@ TEST(PreviewCommand, ScreenshotIsTheWindowSizeShowsTheSceneAndIsTheSameEveryRun)
     EXPECT_EQ(readFile(first), readFile(second));
 }
 
+// The dimmed box is text over a darkened screen: the scene's dim lies under the box, not over its text.
+TEST(PreviewCommand, DimmedLineKeepsItsTextColourOverADimmedScene) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("preview_dim_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "dim.json")
+        << R"({"id": "dim", "commandBlocks": [{"ID": 1, "commands": [)"
+           R"({"type": "DimSceneCommand", "amount": 0.7, "duration": 0, "delay": -1},)"
+           R"({"type": "DimmedDialogueBoxCommand", "message": "<dummy>HHHH MMMM</>"}, {"type": "LineEndCommand"}]}]})";
+    const std::filesystem::path shotPath = dir / "dim.png";
+    ASSERT_EQ(
+        runPreview((dir / "dim.json").string() + " --size 1280x720 --at 2 --screenshot " + shotPath.string()),
+        0);
+    SDL_Surface* shot = IMG_Load(shotPath.string().c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_NE(rgba, nullptr);
+    // The box's text rectangle, in window pixels (the canvas is 1920 x 1080 scaled by 2/3).
+    int white = 0;
+    std::uint32_t brightest = 0;
+    for (int y = 160; y < 560; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgba->pixels) +
+                                                           y * rgba->pitch);
+        for (int x = 173; x < 1107; ++x) {
+            white += (row[x] & 0xffffff) == 0xffffff ? 1 : 0;
+            brightest = std::max(brightest, row[x] & 0xff);
+        }
+    }
+    EXPECT_GT(white, 50) << "the brightest blue in the text is " << brightest;
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(PreviewCommand, BadArgumentsExitWithTwoBeforeAnyWindowOpens) {
     const std::vector<std::vector<std::string>> bad = {
         {},
@@ -80,6 +118,36 @@ TEST(PreviewCommand, BadArgumentsExitWithTwoBeforeAnyWindowOpens) {
         std::ostringstream out, err;
         EXPECT_EQ(PreviewCommand(args, out, err), 2) << err.str();
     }
+    // The playback bounds are the runner's.
+    const std::string script = kScripts + "three_rows.json";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> outOfBounds = {
+        {{script, "--tap-every", "1e-300"}, "--tap-every must be at least one frame (0.0166667 s)"},
+        {{script, "--tap-every", "1e-9", "--screenshot", "x.png"}, "--tap-every must be at least one frame"},
+        {{script, "--screenshot", "x.png", "--at", "1e9"},
+         "--at must be at most 86400 seconds (a day of game time)"},
+        {{script, "--skip-to", "99", "--screenshot", "x.png"}, "no row 99 in " + script},
+    };
+    for (auto& [args, message] : outOfBounds) {
+        std::ostringstream out, err;
+        EXPECT_EQ(PreviewCommand(args, out, err), 2) << message;
+        EXPECT_TRUE(err.str().starts_with("velorath preview: " + message)) << err.str();
+    }
+}
+
+TEST(PreviewCommand, AFrameRateBelowOneWarnsAndPlaysAtTheDefault) {
+    engine::Settings settings;
+    settings.Set("TARGET_FRAME_RATE", 0);
+    engine::Settings::SetCurrent(settings);
+    engine::LogCapture log;
+    std::ostringstream out, err;
+    // A tap every 1/100 s is less than a frame at the default 60 frames a second: refused, before any
+    // window opens.
+    EXPECT_EQ(PreviewCommand({kScripts + "three_rows.json", "--tap-every", "0.01"}, out, err), 2);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                             "Setting TARGET_FRAME_RATE must be at least 1, not 0; using 60"));
+    EXPECT_NE(err.str().find("--tap-every must be at least one frame (0.0166667 s)"), std::string::npos)
+        << err.str();
+    engine::Settings::SetCurrent(engine::Settings());
 }
 
 }  // namespace

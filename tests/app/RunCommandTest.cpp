@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -36,13 +41,138 @@ std::pair<int, std::string> runBinary(const std::string& arguments) {
     return {WEXITSTATUS(status), output};
 }
 
+// A folder of scripts written by the test, removed again when it ends.
+struct ScriptFolder {
+    std::filesystem::path path =
+        std::filesystem::path(testing::TempDir()) / ("run_scripts_" + std::to_string(getpid()));
+    explicit ScriptFolder(const std::vector<std::pair<std::string, std::string>>& files) {
+        std::filesystem::create_directories(path);
+        for (auto& [name, text] : files)
+            std::ofstream(path / name) << text;
+    }
+    ~ScriptFolder() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
 }  // namespace
+
+TEST(RunCommand, RowLoopsWithoutAPauseStopWithAnErrorAlsoWhenSkipping) {
+    const std::string self = R"({"type": "LineEndCommand", "delay": 0, "auto": true, "nextDesID": 2})";
+    ScriptFolder folder({
+        {"self.json", R"({"id": "self", "commandBlocks": [)"
+                      R"({"ID": 1, "commands": [{"type": "LineEndCommand"}]},)"
+                      R"({"ID": 2, "commands": [)" +
+                          self +
+                          R"(]},)"
+                          R"({"ID": 3, "commands": [{"type": "LineEndCommand"}]}]})"},
+        {"ping.json", R"({"id": "ping", "commandBlocks": [{"ID": 1, "commands": [)"
+                      R"({"type": "PlayDialogueCommand", "script": "pong"}]},)"
+                      R"({"ID": 2, "commands": [{"type": "LineEndCommand"}]}]})"},
+        {"pong.json", R"({"id": "pong", "commandBlocks": [{"ID": 5, "commands": [)"
+                      R"({"type": "PlayDialogueCommand", "script": "ping"}]}]})"},
+    });
+    struct Case {
+        std::string arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {folder / "self.json" + " --taps 2", "in script \\\"self\\\": 2 -> 2;"},
+        {folder / "self.json" + " --skip-to 2", "in script \\\"self\\\": 2 -> 2;"},
+        {folder / "ping.json", "in scripts \\\"ping\\\", \\\"pong\\\": ping:1 -> pong:5 -> ping:1;"},
+        {folder / "ping.json" + " --skip-to 2", "pong:5 -> ping:1 -> pong:5;"},
+    };
+    for (const Case& c : cases) {
+        auto [status, out] = runBinary(c.arguments + " --max-seconds 3");
+        EXPECT_EQ(status, 0) << c.arguments;
+        EXPECT_NE(out.find(c.error), std::string::npos) << c.arguments << "\n" << out;
+        EXPECT_TRUE(out.ends_with("\"reason\": \"time\"}\n")) << out;
+    }
+}
+
+// A line end, a box and a text pause of the same delay, at the delays that used to fire a frame late.
+TEST(RunCommand, DelaysOfAWholeNumberOfFramesEndOnThatFrame) {
+    for (double dt : {1.0 / 60.0, 1.0 / 30.0}) {
+        for (const char* delay : {"0.1", "0.2", "0.3", "0.4", "0.6", "1.1"}) {
+            const std::string d = delay;
+            ScriptFolder folder({{"d.json", R"({"id": "d", "commandBlocks": [{"ID": 1, "commands": [)"
+                                            R"({"type": "AsideDialogueBoxCommand", "delay": )" +
+                                                d + R"(, "message": "<dummy>a</><delay=)" + d +
+                                                R"(/><dummy>b</>"},)"
+                                                R"({"type": "LineEndCommand", "delay": )" +
+                                                d + R"(}]}, {"ID": 2, "commands": []}]})"}});
+            std::array<char, 32> dtText{};
+            *std::to_chars(dtText.data(), dtText.data() + dtText.size() - 1, dt).ptr = 0;
+            RunResult r =
+                run({folder / "d.json", "--dt", dtText.data(), "--max-seconds", "3", "--trace-text"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const long frames = std::lround(std::stod(d) / dt);
+            auto at = [&](long frame) {
+                std::array<char, 32> text{};
+                std::snprintf(text.data(), text.size(), "{\"t\": %.3f, ", static_cast<double>(frame) * dt);
+                return std::string(text.data());
+            };
+            SCOPED_TRACE("dt " + std::string(dtText.data()) + " delay " + d);
+            EXPECT_NE(r.out.find(at(frames) + "\"event\": \"ShowText\""), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find(at(frames) + "\"event\": \"RowDone\", \"row\": 1}"), std::string::npos);
+            // The pause starts on the frame after the box shows "a", once that segment has had its frame.
+            EXPECT_NE(r.out.find(at(2 * frames + 1) +
+                                 R"("event": "Label", "object": "Narration", "visible": "ab"})"),
+                      std::string::npos);
+        }
+    }
+}
+
+// Camera lines show where the camera came to rest: after a clip has played, commands move it again.
+TEST(RunCommand, CameraCommandsAfterAnAnimationReportWhereTheCameraIs) {
+    ScriptFolder folder({
+        {"pan.anim.json", R"({"tracks": {"position": {"keys": [{"time": 0, "value": [0, 0, -10]},)"
+                          R"({"time": 1, "value": [2, 1, -10]}]}}})"},
+        {"cam.json",
+         R"({"id": "cam", "commandBlocks": [)"
+         R"({"ID": 1, "commands": [{"type": "CameraAnimationCommand", "CameraAnimationClip": "pan"},)"
+         R"({"type": "LineEndCommand"}]},)"
+         R"({"ID": 2, "commands": [{"type": "CameraMovementCommand", "position": [3, -1, 0]},)"
+         R"({"type": "LineEndCommand"}]},)"
+         R"({"ID": 3, "commands": [{"type": "CameraMovementCommand", "position": [-2, 0, 0],)"
+         R"("zoom": 0.5, "duration": 0.5, "delay": 0.25}, {"type": "CameraResetCommand", "delay": 1.5},)"
+         R"({"type": "LineEndCommand"}]}]})"},
+    });
+    RunResult r = run({folder / "cam.json", "--taps", "2,4", "--max-seconds", "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<nlohmann::json> camera;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"event\": \"Camera\"") != std::string::npos)
+            camera.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(camera.size(), 3u) << r.out;
+    struct Expected {
+        double t, x, y, size, duration;
+    };
+    // The breathing sway adds at most one frame of its swing (0.002) to a placement made at a tap.
+    const Expected expected[] = {{2, 3, -1, 5.4, 0}, {4.733, -2, 0, 2.7, 0.5}, {5.5, 0, 0, 2.7, 0}};
+    for (std::size_t i = 0; i < camera.size(); ++i) {
+        SCOPED_TRACE(camera[i].dump());
+        EXPECT_DOUBLE_EQ(camera[i]["t"].get<double>(), expected[i].t);
+        EXPECT_FLOAT_EQ(camera[i]["x"].get<float>(), static_cast<float>(expected[i].x));
+        EXPECT_NEAR(camera[i]["y"].get<double>(), expected[i].y, 0.0025);
+        EXPECT_FLOAT_EQ(camera[i]["z"].get<float>(), -10);
+        EXPECT_FLOAT_EQ(camera[i]["size"].get<float>(), static_cast<float>(expected[i].size));
+        EXPECT_FLOAT_EQ(camera[i]["duration"].get<float>(), static_cast<float>(expected[i].duration));
+    }
+}
 
 TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
     auto [status, out] = runBinary(kScripts + "three_rows.json --tap-every 2");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(
         out,
+        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
+        "AssetBundleManager is needed in the scene, so '(singleton) AssetBundleManager' was created to "
+        "survive "
+        "scene changes.\"}\n"
+        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
+        "SceneLoader is needed in the scene, so '(singleton) SceneLoader' was created to survive scene "
+        "changes.\"}\n"
         "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
         "SoundManager is needed in the scene, so '(singleton) SoundManager' was created to survive scene "
         "changes.\"}\n"
@@ -81,17 +211,17 @@ TEST(RunCommand, StageSampleTranscriptShowsBoxesCharactersCameraAndSound) {
               "{\"t\": 0.000, \"event\": \"ScriptLoaded\"}\n"
               "{\"t\": 0.000, \"event\": \"RowPlaying\", \"row\": 1}\n"
               "{\"t\": 0.000, \"event\": \"Background\", \"picture\": \"bg_pier\"}\n"
-              "{\"t\": 0.000, \"event\": \"Music\", \"clip\": \"theme\", \"fade\": 4.000}\n"
-              "{\"t\": 0.000, \"event\": \"CharacterEnter\", \"id\": \"ana\", \"slot\": 1, \"x\": -3.200, "
-              "\"y\": -2.500, \"z\": -1.000, \"scale\": 1.000}\n"
+              "{\"t\": 0.000, \"event\": \"Music\", \"clip\": \"theme\", \"fade\": 4}\n"
+              "{\"t\": 0.000, \"event\": \"CharacterEnter\", \"id\": \"ana\", \"slot\": 1, \"x\": -3.2, "
+              "\"y\": -2.5, \"z\": -1, \"scale\": 1}\n"
               "{\"t\": 0.000, \"event\": \"ShowText\", \"box\": \"AsideDialogueBox\", \"contents\": [\"The "
               "pier was empty.\"]}\n"
               "{\"t\": 1.500, \"event\": \"RowDone\", \"row\": 1}\n"
               "{\"t\": 2.000, \"event\": \"RowPlaying\", \"row\": 2}\n"
-              "{\"t\": 2.000, \"event\": \"CharacterMove\", \"id\": \"ana\", \"slot\": 1, \"x\": -4.350, "
-              "\"y\": -2.500, \"z\": -1.000, \"scale\": 1.000}\n"
-              "{\"t\": 2.000, \"event\": \"CharacterEnter\", \"id\": \"ben\", \"slot\": 1, \"x\": -2.050, "
-              "\"y\": -2.500, \"z\": -1.100, \"scale\": 1.000}\n"
+              "{\"t\": 2.000, \"event\": \"CharacterMove\", \"id\": \"ana\", \"slot\": 1, \"x\": -4.35, "
+              "\"y\": -2.5, \"z\": -1, \"scale\": 1}\n"
+              "{\"t\": 2.000, \"event\": \"CharacterEnter\", \"id\": \"ben\", \"slot\": 1, \"x\": "
+              "-2.0500002, \"y\": -2.5, \"z\": -1.1, \"scale\": 1}\n"
               "{\"t\": 2.000, \"event\": \"HideText\", \"box\": \"AsideDialogueBox\"}\n"
               "{\"t\": 2.000, \"event\": \"ShowText\", \"box\": \"ChatDialogueBox\", \"contents\": [\"You "
               "came.\",\"Ana\",\"#7EEBF9FF\"]}\n"
@@ -101,17 +231,17 @@ TEST(RunCommand, StageSampleTranscriptShowsBoxesCharactersCameraAndSound) {
               "{\"t\": 4.000, \"event\": \"HideText\", \"box\": \"ChatDialogueBox\"}\n"
               "{\"t\": 4.000, \"event\": \"ShowText\", \"box\": \"IMDialogueBox\", \"contents\": [\"where "
               "are you?\",true,\"#FFE0F0FF\",\"icon_ana\"]}\n"
-              "{\"t\": 4.000, \"event\": \"Camera\", \"x\": 1.000, \"y\": 0.500, \"z\": -10.000, \"size\": "
-              "2.700, \"duration\": 1.000}\n"
               "{\"t\": 4.500, \"event\": \"ShowText\", \"box\": \"IMDialogueBox\", \"contents\": [\"right "
               "behind you\",false,\"#E0F0FFFF\",null]}\n"
+              "{\"t\": 4.983, \"event\": \"Camera\", \"x\": 1, \"y\": 0.5, \"z\": -10, \"size\": 2.7, "
+              "\"duration\": 1}\n"
               "{\"t\": 5.500, \"event\": \"RowDone\", \"row\": 3}\n"
               "{\"t\": 6.000, \"event\": \"RowPlaying\", \"row\": 4}\n"
               "{\"t\": 6.000, \"event\": \"HideText\", \"box\": \"IMDialogueBox\"}\n"
-              "{\"t\": 6.000, \"event\": \"CharacterExit\", \"id\": \"ana\", \"slot\": 1, \"x\": -16.000, "
-              "\"y\": -2.500, \"z\": -1.000, \"scale\": 1.000}\n"
-              "{\"t\": 6.000, \"event\": \"CharacterMove\", \"id\": \"ben\", \"slot\": 1, \"x\": -3.200, "
-              "\"y\": -2.500, \"z\": -1.000, \"scale\": 1.000}\n"
+              "{\"t\": 6.000, \"event\": \"CharacterExit\", \"id\": \"ana\", \"slot\": 1, \"x\": -16, \"y\": "
+              "-2.5, \"z\": -1, \"scale\": 1}\n"
+              "{\"t\": 6.000, \"event\": \"CharacterMove\", \"id\": \"ben\", \"slot\": 1, \"x\": -3.2, "
+              "\"y\": -2.5, \"z\": -1, \"scale\": 1}\n"
               "{\"t\": 7.500, \"event\": \"RowDone\", \"row\": 4}\n"
               "{\"t\": 7.500, \"event\": \"ScriptEnd\"}\n"
               "{\"t\": 7.500, \"event\": \"Stopped\", \"reason\": \"end\"}\n");
@@ -170,6 +300,46 @@ TEST(RunCommand, BadArgumentsAndBadScriptsExitWithTwo) {
     EXPECT_EQ(broken.err, kScripts +
                               "broken.json:3:61: row 2, command 0 (LineEndCommand): field \"auto\" must be "
                               "true or false, got \"yes\"\n");
+}
+
+// Values that would overflow a count, hang or run for ever are refused before anything plays.
+TEST(RunCommand, OptionValuesOutsideTheirBoundsExitWithTwo) {
+    const std::string script = kScripts + "three_rows.json";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{script, "--tap-every", "1e-300"}, "--tap-every must be at least one frame (0.0166667 s)"},
+        {{script, "--tap-every", "1e-9"}, "--tap-every must be at least one frame (0.0166667 s)"},
+        {{script, "--tap-every", "0.01", "--dt", "0.02"}, "--tap-every must be at least one frame (0.02 s)"},
+        {{script, "--dt", "1e-300"}, "--dt must be from 0.001 to 1 second"},
+        {{script, "--dt", "1e-7"}, "--dt must be from 0.001 to 1 second"},
+        {{script, "--dt", "2"}, "--dt must be from 0.001 to 1 second"},
+        {{script, "--max-seconds", "1e12"},
+         "--max-seconds must be at most 86400 seconds (a day of game time)"},
+        {{script, "--skip-to", "99"}, "no row 99 in " + script},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_TRUE(r.err.starts_with("velorath run: " + c.message + "\n")) << r.err;
+        EXPECT_EQ(r.out.find("RowPlaying"), std::string::npos) << r.out;
+    }
+    // The bounds themselves are fine.
+    EXPECT_EQ(run({script, "--dt", "0.001", "--tap-every", "0.001", "--max-seconds", "0.5"}).status, 0);
+    EXPECT_EQ(run({script, "--dt", "1", "--max-seconds", "86400"}).status, 0);
+}
+
+TEST(RunCommand, AutoAfterASkipPlaysOnFromTheRowSkippedTo) {
+    RunResult r = run({kScripts + "three_rows.json", "--skip-to", "30", "--auto"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto played30 = r.out.find("{\"t\": 0.000, \"event\": \"RowPlaying\", \"row\": 30}");
+    ASSERT_NE(played30, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"t\": 3.500, \"event\": \"RowPlaying\", \"row\": 40}", played30),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"event\": \"ScriptEnd\""), std::string::npos);
 }
 
 TEST(RunCommand, TraceTextShowsEachCharacterAsItAppears) {

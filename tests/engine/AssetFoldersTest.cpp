@@ -8,6 +8,7 @@
 
 #include "engine/Harness.h"
 #include "engine/Log.h"
+#include "engine/content/ArchiveWriter.h"
 
 using namespace engine;
 
@@ -34,4 +35,41 @@ TEST(AssetFolders, FindsFilesByNameAndWarnsOnceForMissingOnes) {
 
     Harness next;  // a new run starts without folders
     EXPECT_TRUE(AssetFolders::Roots().empty());
+}
+
+TEST(AssetFolders, ArchivesAreSearchedAfterTheFolders) {
+    Harness h;
+    auto root = std::filesystem::path(testing::TempDir()) / ("velorath_assets_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "bg");
+    std::ofstream(root / "bg" / "park.png") << "from the folder";
+    ArchiveWriter writer;
+    writer.Add("bg/park.png", "from the chapter");
+    writer.Add("sfx/chime.wav", "chime");
+    std::string error;
+    auto chapter = ContentArchive::FromBytes(*writer.Finish(error), "book/bk0_ch1", error);
+    ArchiveWriter shared;
+    shared.Add("sfx/chime.wav", "shared chime");
+    shared.Add("bg/lake.png", "lake");
+    auto common = ContentArchive::FromBytes(*shared.Finish(error), "shared/bg", error);
+    ASSERT_TRUE(chapter && common) << error;
+
+    AssetFolders::SetArchives({chapter, common});
+    EXPECT_EQ(AssetFolders::LoadPicture("bg/lake")->bytes, "lake");
+    EXPECT_EQ(AssetFolders::LoadSound("sfx/chime")->bytes, "chime");  // the chapter's own comes first
+    AssetFolders::SetRoots({root.string()});
+    EXPECT_EQ(AssetFolders::LoadPicture("bg/park")->bytes, "from the folder");
+    EXPECT_TRUE(AssetFolders::CheckSound("sfx/chime"));
+
+    LogCapture log;
+    EXPECT_FALSE(AssetFolders::CheckPicture("bg/none"));
+    EXPECT_EQ(AssetFolders::LoadPicture("../bg/lake"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Missing picture 'bg/none': no bg/none.png in " +
+                                                    root.string() +
+                                                    ", archive 'book/bk0_ch1', archive 'shared/bg'"));
+    // An unloaded archive holds nothing any more; what was taken from it stays.
+    auto lake = AssetFolders::LoadPicture("bg/lake");
+    common->Unload();
+    EXPECT_FALSE(AssetFolders::Has("bg/lake", {".png"}));
+    EXPECT_EQ(lake->bytes, "lake");
+    std::filesystem::remove_all(root);
 }

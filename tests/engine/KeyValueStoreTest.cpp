@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ using engine::SqliteKeyValueStore;
 
 // A fresh directory per test, so tests running side by side never share files.
 class ScratchDir {
-  public:
+public:
     ScratchDir() {
         std::string pattern = (fs::path(testing::TempDir()) / "velorath-kv-XXXXXX").string();
         path = mkdtemp(pattern.data());
@@ -42,7 +43,7 @@ class ScratchDir {
 };
 
 class ScopedEnv {
-  public:
+public:
     ScopedEnv(const char* name, const char* value) : name(name) {
         if (const char* old = getenv(name))
             previous = old;
@@ -58,7 +59,7 @@ class ScopedEnv {
             unsetenv(name);
     }
 
-  private:
+private:
     const char* name;
     std::optional<std::string> previous;
 };
@@ -80,7 +81,7 @@ struct StoreKind {
 };
 
 class KeyValueStoreContract : public testing::TestWithParam<StoreKind> {
-  protected:
+protected:
     void SetUp() override { store = GetParam().open(dir); }
     ScratchDir dir;
     std::unique_ptr<KeyValueStore> store;
@@ -312,6 +313,75 @@ TEST(SqliteKeyValueStoreTest, FallsBackToMemoryWhenNoFileCanBeUsed) {
     EXPECT_EQ(store->GetInt("still"), 1);
 }
 
+TEST(SqliteKeyValueStoreTest, AFileThatCannotBeOpenedIsLeftWhereItIs) {
+    ScratchDir dir;
+    // SQLite cannot open a path longer than 512 bytes even for root; a file without read permission is
+    // the everyday case, for a player who is not root.
+    fs::path deep = dir.path;
+    while (deep.string().size() < 600)
+        deep /= std::string(60, 'd');
+    fs::create_directories(deep);
+    std::vector<std::string> paths = {(deep / "long.sqlite").string()};
+    if (geteuid() != 0)
+        paths.push_back(dir.File("locked.sqlite"));
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        {
+            auto fresh = SqliteKeyValueStore::Open(dir.File("made.sqlite"));
+            fresh->SetInt("progress", 7);
+        }
+        fs::copy_file(dir.File("made.sqlite"), path, fs::copy_options::overwrite_existing);
+        fs::remove(dir.File("made.sqlite"));
+        if (path.ends_with("locked.sqlite"))
+            fs::permissions(path, fs::perms::none);
+        const std::string original = ReadBytes(path);
+
+        LogCapture log;
+        auto store = SqliteKeyValueStore::Open(path);
+        EXPECT_NE(dynamic_cast<engine::MemoryKeyValueStore*>(store.get()), nullptr);
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_EQ(log.Lines().back().text,
+                  "Key-value store '" + path +
+                      "' could not be opened (opening the file: unable to open "
+                      "database file); keeping preferences in memory only this session");
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(ReadBytes(path), original);
+    }
+}
+
+TEST(SqliteKeyValueStoreTest, AFailedIntegrityCheckIsOneLogLine) {
+    ScratchDir dir;
+    const std::string path = dir.File("dave.sqlite");
+    {
+        auto store = SqliteKeyValueStore::Open(path);
+        for (int i = 0; i < 2000; ++i)
+            store->SetString("key" + std::to_string(i), std::string(50, 'v'));
+    }
+    // Spoil a page in the middle of the table: the file still opens, but its check lists every bad cell.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr,
+                     nullptr);
+        sqlite3_close(db);
+    }
+    std::string bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 4u * 4096 + 400);
+    std::fill(bytes.begin() + 4 * 4096 + 100, bytes.begin() + 4 * 4096 + 400, '\xff');
+    WriteBytes(path, bytes);
+
+    LogCapture log;
+    auto store = SqliteKeyValueStore::Open(path);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    const std::string& line = log.Lines().back().text;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_NE(line.find("is unreadable (integrity check failed: On tree page "), std::string::npos) << line;
+    EXPECT_NE(line.find(" more); moved aside to '" + path + ".corrupt-1' and starting empty"),
+              std::string::npos)
+        << line;
+}
+
 // ---- Profile paths ----
 
 TEST(ProfileStorePathTest, FollowsTheDataDirectoryConventions) {
@@ -331,6 +401,32 @@ TEST(ProfileStorePathTest, FollowsTheDataDirectoryConventions) {
     settings.Set("PROFILE_STORE_DIR", "/opt/velorath/profiles");
     engine::Settings::SetCurrent(settings);
     EXPECT_EQ(engine::DefaultProfileStorePath("alice"), "/opt/velorath/profiles/alice.sqlite");
+
+    // A folder that would move with the working directory, or a value that is no folder, is refused.
+    const std::string fallback = "/home/player/.local/share/velorath/alice.sqlite";
+    const std::vector<std::function<void(engine::Settings&)>> refused = {
+        [](engine::Settings& s) { s.Set("PROFILE_STORE_DIR", "profiles"); },
+        [](engine::Settings& s) { s.Set("PROFILE_STORE_DIR", "./profiles"); },
+        [](engine::Settings& s) { s.Set("PROFILE_STORE_DIR", 5); },
+        [](engine::Settings& s) { s.Set("PROFILE_STORE_DIR", true); },
+    };
+    for (const auto& set : refused) {
+        engine::Settings bad;
+        set(bad);
+        engine::Settings::SetCurrent(bad);
+        LogCapture log;
+        EXPECT_EQ(engine::DefaultProfileStorePath("alice"), fallback);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                                 "Setting PROFILE_STORE_DIR must be an absolute folder; keeping profiles in "
+                                 "'/home/player/.local/share/velorath'"));
+    }
+    // Empty, as shipped, is simply not set.
+    engine::Settings empty;
+    empty.Set("PROFILE_STORE_DIR", "");
+    engine::Settings::SetCurrent(empty);
+    LogCapture quiet;
+    EXPECT_EQ(engine::DefaultProfileStorePath("alice"), fallback);
+    EXPECT_EQ(quiet.Count(LogLevel::Warning), 0);
     engine::Settings::SetCurrent(engine::Settings());
 }
 

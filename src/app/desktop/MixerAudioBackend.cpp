@@ -58,12 +58,13 @@ Mix_Chunk* MixerAudioBackend::chunk(const std::string& name) {
     Mix_Chunk*& sound = chunks[name];
     if (!engine::AssetFolders::CheckSound(name))
         return nullptr;
-    std::optional<std::string> path = engine::AssetFolders::FindSound(name);
-    if (!path)
+    engine::ContentAssetRef clip = engine::AssetFolders::LoadSound(name);
+    if (!clip)
         return nullptr;
-    sound = Mix_LoadWAV(path->c_str());
+    // Files and archive entries decode the same way, from their bytes.
+    sound = Mix_LoadWAV_RW(SDL_RWFromConstMem(clip->bytes.data(), static_cast<int>(clip->bytes.size())), 1);
     if (!sound)
-        engine::Log::Warning("Audio: cannot read sound '" + *path + "': " + Mix_GetError());
+        engine::Log::Warning("Audio: cannot read sound '" + clip->name + "': " + Mix_GetError());
     return sound;
 }
 

@@ -25,13 +25,16 @@ const Texture& TextureCache::Get(std::string_view name) {
     Texture& entry = textures[std::string(name)];
     if (!engine::AssetFolders::CheckPicture(name))
         return entry;
-    // No folders at all (a scene built in code): everything draws as its stand-in, unreported.
-    std::optional<std::string> path = engine::AssetFolders::FindPicture(name);
-    if (!path)
+    // No folders or archives at all (a scene built in code): everything draws as its stand-in, unreported.
+    engine::ContentAssetRef picture = engine::AssetFolders::LoadPicture(name);
+    if (!picture)
         return entry;
-    SDL_Surface* loaded = IMG_Load(path->c_str());
+    // Files and archive entries decode the same way, from their bytes.
+    const std::string& source = picture->name;
+    SDL_Surface* loaded =
+        IMG_Load_RW(SDL_RWFromConstMem(picture->bytes.data(), static_cast<int>(picture->bytes.size())), 1);
     if (!loaded) {
-        engine::Log::Warning("Renderer: cannot read picture '" + *path + "': " + IMG_GetError());
+        engine::Log::Warning("Renderer: cannot read picture '" + source + "': " + IMG_GetError());
         return entry;
     }
     // Every picture becomes 32-bit RGBA: the software renderer's textured geometry crashes on
@@ -39,7 +42,7 @@ const Texture& TextureCache::Get(std::string_view name) {
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!surface) {
-        engine::Log::Warning("Renderer: cannot convert picture '" + *path + "': " + SDL_GetError());
+        engine::Log::Warning("Renderer: cannot convert picture '" + source + "': " + SDL_GetError());
         return entry;
     }
     entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
@@ -47,7 +50,7 @@ const Texture& TextureCache::Get(std::string_view name) {
     entry.height = surface->h;
     SDL_FreeSurface(surface);
     if (!entry.texture) {
-        engine::Log::Warning("Renderer: cannot make a texture of '" + *path + "': " + SDL_GetError());
+        engine::Log::Warning("Renderer: cannot make a texture of '" + source + "': " + SDL_GetError());
         entry.width = entry.height = 0;
         return entry;
     }

@@ -108,14 +108,17 @@ bool Animator::holds(const AnimatorTransition& t) const {
 void Animator::enter(const std::string& state, double seconds) {
     current = state;
     stateSeconds = seconds;
+    poseDone = false;
     if (IsActiveAndEnabled())
         applyPose();
 }
 
 void Animator::applyPose() {
     const AnimationClip& clip = states.at(current);
-    if (!clip.HasTracks())
+    if (poseDone || !clip.HasTracks())
         return;
+    if (!clip.loop && TimeReached(stateSeconds, clip.length))
+        poseDone = true;
     float t = clip.LocalTime(stateSeconds);
     Transform& transform = gameObject()->transform;
     if (clip.position)

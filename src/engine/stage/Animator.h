@@ -4,11 +4,12 @@
 // exists from the start, and any state's clip can be swapped at run time. Transitions are instant (no
 // cross-fades) and there is a single layer.
 //
-// A clip's tracks set the values absolutely every Update while its state plays, held at the last key
-// once a clip that does not loop has ended: "position" the local position, "scale" the local scale and
-// "zoom" the orthographic size of a Camera on this object (or the first one below it; without one the
-// track is ignored). Properties without a track are left alone, so an empty clip moves nothing. Tweens
-// run after Update and win over a clip for the frame on a property both drive.
+// A clip's tracks set the values absolutely every Update while the clip plays: "position" the local
+// position, "scale" the local scale and "zoom" the orthographic size of a Camera on this object (or the
+// first one below it; without one the track is ignored). A clip that does not loop sets its last key on
+// the frame it ends and then leaves the properties to whatever moves them next. Properties without a
+// track are left alone, so an empty clip moves nothing. Tweens run after Update and win over a clip for
+// the frame on a property both drive.
 
 #include <map>
 #include <optional>
@@ -97,6 +98,8 @@ private:
     std::map<std::string, AnimationClip, std::less<>> states;
     std::string current;
     double stateSeconds = 0;
+    // Set once a clip that does not loop has written its last pose.
+    bool poseDone = false;
     std::map<std::string, bool, std::less<>> bools;
     std::map<std::string, float, std::less<>> floats;
     std::set<std::string, std::less<>> triggers;

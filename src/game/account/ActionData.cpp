@@ -3,5 +3,5 @@
 #include "game/account/RecordJson.h"
 
 bool ActionData::ApplyJson(const nlohmann::json& reply) {
-    return recordjson::ApplyRecord(reply, *this);
+    return recordjson::ApplyRecordReply("ActionData", reply, *this);
 }

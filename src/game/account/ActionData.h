@@ -16,7 +16,7 @@ struct ActionData {
     std::string create_date;
     std::string price;
 
-    // Overwrites the fields whose keys are present; false, and nothing changed, for a wrong shape.
+    // Overwrites the fields whose keys are present, each it can read; false for a reply that is no object.
     bool ApplyJson(const nlohmann::json& reply);
 
     bool operator==(const ActionData&) const = default;

@@ -4,15 +4,15 @@
 #include "game/account/RecordJson.h"
 
 bool Banner::ApplyJson(const nlohmann::json& reply) {
-    return recordjson::ApplyRecord(reply, *this);
+    return recordjson::ApplyRecordReply("Banner", reply, *this);
 }
 
 bool Book::ApplyJson(const nlohmann::json& reply) {
-    return recordjson::ApplyRecord(reply, *this);
+    return recordjson::ApplyRecordReply("Book", reply, *this);
 }
 
 bool Category::ApplyJson(const nlohmann::json& reply) {
-    return recordjson::ApplyRecord(reply, *this);
+    return recordjson::ApplyRecordReply("Category", reply, *this);
 }
 
 const Book* BookList::TryFindBook(std::int32_t bookID) const {
@@ -26,15 +26,8 @@ const Book* BookList::TryFindBook(std::int32_t bookID) const {
 }
 
 bool BookList::ApplyJson(const nlohmann::json& reply) {
-    std::string fault;
-    const bool applied = recordjson::ApplyObject(
-        reply,
-        [this](auto&& f) {
-            f("banner_list", banner_list);
-            f("category_list", category_list);
-        },
-        fault);
-    if (!applied)
-        engine::Log::Warning("[BookList] Reply not applied: " + recordjson::DescribeFault(fault));
-    return applied;
+    return recordjson::ApplyReply("BookList", reply, [this](auto&& f) {
+        f("banner_list", banner_list);
+        f("category_list", category_list);
+    });
 }

@@ -36,7 +36,7 @@ public:
     // The highest chapter the player may play in this book (the reply's chapter_id).
     std::int32_t bookChapterProgress() const { return chapter_id; }
 
-    // Overwrites the fields whose keys are present; false, and nothing changed, for a wrong shape.
+    // Overwrites the fields whose keys are present, each it can read; false for a reply that is no object.
     bool ApplyJson(const nlohmann::json& reply);
 
 private:
@@ -63,6 +63,6 @@ public:
     // there is none or no catalogue yet. The pointer lasts until the next catalogue reply.
     const Book* TryFindBook(std::int32_t bookID) const;
 
-    // Overwrites the lists the reply names, whole; false, and nothing changed, for a wrong shape.
+    // Overwrites the lists the reply names, whole, each it can read; false for a reply that is no object.
     bool ApplyJson(const nlohmann::json& reply);
 };

@@ -29,7 +29,7 @@ std::string ChapterStatus::bundle_name() const {
 }
 
 bool ChapterStatus::ApplyJson(const nlohmann::json& reply) {
-    return recordjson::ApplyRecord(reply, *this);
+    return recordjson::ApplyRecordReply("ChapterStatus", reply, *this);
 }
 
 nlohmann::ordered_json ChapterStatus::ToJson() const {
@@ -44,8 +44,10 @@ std::string ChapterStatus::ToJsonText() const {
 }
 
 std::optional<ChapterStatus> ChapterStatus::FromJson(const nlohmann::json& value) {
+    // A record the game stored itself: one field it cannot read means the text is not what it wrote.
     ChapterStatus record;
-    if (!record.ApplyJson(value))
+    recordjson::Faults faults;
+    if (!recordjson::ApplyRecord(value, record, faults) || !faults.empty())
         return std::nullopt;
     return record;
 }

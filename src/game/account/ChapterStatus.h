@@ -39,13 +39,15 @@ struct ChapterStatus {
     // The chapter's content archive, "bk{book_id}_ch{chapter_id}".
     std::string bundle_name() const;
 
-    // Overwrites the fields whose keys are present; false, and nothing changed, for a wrong shape.
+    // Overwrites the fields whose keys are present; a value it cannot read keeps its field and logs a
+    // warning. False, and nothing changed, for a reply that is not an object.
     bool ApplyJson(const nlohmann::json& reply);
     // Every field as a number, flag or string, keys in declaration order.
     nlohmann::ordered_json ToJson() const;
     // The compact text of ToJson; text that is not valid UTF-8 is replaced rather than thrown on.
     std::string ToJsonText() const;
-    // A fresh record with the keys present applied; nothing for a wrong shape or text that is not JSON.
+    // A fresh record with the keys present applied; nothing for text that is not JSON, not an object, or
+    // with any value that cannot be read.
     static std::optional<ChapterStatus> FromJson(const nlohmann::json& value);
     static std::optional<ChapterStatus> FromJsonText(std::string_view text);
 

@@ -24,10 +24,5 @@ void GameConfig::visitFields(F&& f) {
 }
 
 bool GameConfig::ApplyJson(const nlohmann::json& reply) {
-    std::string fault;
-    const bool applied = recordjson::ApplyObject(
-        reply, [this](auto&& f) { visitFields(f); }, fault);
-    if (!applied)
-        engine::Log::Warning("[GameConfig] Reply not applied: " + recordjson::DescribeFault(fault));
-    return applied;
+    return recordjson::ApplyReply("GameConfig", reply, [this](auto&& f) { visitFields(f); });
 }

@@ -21,8 +21,9 @@ public:
     // Names the folder of the content archives.
     const std::string& AssetBundle_Patch_Version() const { return patch_version; }
 
-    // Overwrites the fields whose keys are present. A reply of the wrong shape changes nothing, logs a
-    // warning and returns false.
+    // Overwrites the fields whose keys are present; a value that cannot be read keeps its field and logs
+    // one warning naming it. A reply that is not an object changes nothing, logs a warning and returns
+    // false.
     bool ApplyJson(const nlohmann::json& reply);
 
 protected:

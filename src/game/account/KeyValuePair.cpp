@@ -3,5 +3,5 @@
 #include "game/account/RecordJson.h"
 
 bool KeyValuePair::ApplyJson(const nlohmann::json& reply) {
-    return recordjson::ApplyRecord(reply, *this);
+    return recordjson::ApplyRecordReply("KeyValuePair", reply, *this);
 }

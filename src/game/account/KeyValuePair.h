@@ -14,7 +14,7 @@ struct KeyValuePair {
     KeyValuePair(std::string key, std::string value)
         : dependency_key(std::move(key)), dependency_value(std::move(value)) {}
 
-    // Overwrites the fields whose keys are present; false, and nothing changed, for a wrong shape.
+    // Overwrites the fields whose keys are present, each it can read; false for a reply that is no object.
     bool ApplyJson(const nlohmann::json& reply);
 
     bool operator==(const KeyValuePair&) const = default;

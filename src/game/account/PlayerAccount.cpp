@@ -71,12 +71,7 @@ void PlayerAccount::visitFields(F&& f) {
 }
 
 bool PlayerAccount::ApplyAccountReply(const nlohmann::json& reply) {
-    std::string fault;
-    const bool applied = recordjson::ApplyObject(
-        reply, [this](auto&& f) { visitFields(f); }, fault);
-    if (!applied)
-        engine::Log::Warning("[PlayerAccount] Reply not applied: " + recordjson::DescribeFault(fault));
-    return applied;
+    return recordjson::ApplyReply("PlayerAccount", reply, [this](auto&& f) { visitFields(f); });
 }
 
 void PlayerAccount::MergeKeyValue(const std::string& key, const std::string& value) {

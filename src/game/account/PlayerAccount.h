@@ -58,8 +58,9 @@ public:
     // The value of the first entry with exactly that key; empty when there is none.
     std::string GetKeyValue(std::string_view keyTitle) const;
 
-    // Applies the account reply: fields whose keys are present are overwritten, lists replaced whole.
-    // A reply of the wrong shape changes nothing, logs a warning and returns false.
+    // Applies the account reply: fields whose keys are present are overwritten, lists replaced whole. A
+    // value that cannot be read keeps its field and logs one warning naming it. A reply that is not an
+    // object changes nothing, logs a warning and returns false.
     bool ApplyAccountReply(const nlohmann::json& reply);
     // Sets a story key the server accepted: the first entry with that key takes the value, else the pair
     // is appended; the list is made if absent. An empty key is never stored.

@@ -1,7 +1,10 @@
 #include "game/account/RecordJson.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
+
+#include "engine/Log.h"
 
 namespace recordjson {
 
@@ -17,6 +20,14 @@ std::optional<std::int32_t> ReadInt32(const json& value) {
     if (value.is_number_integer()) {
         const auto v = value.get<std::int64_t>();
         if (v < lowest || v > highest)
+            return std::nullopt;
+        return static_cast<std::int32_t>(v);
+    }
+    if (value.is_number_float()) {
+        // A whole number written with a fraction part, as some encoders write every number: 12.0.
+        const double v = value.get<double>();
+        if (!std::isfinite(v) || std::trunc(v) != v || v < static_cast<double>(lowest) ||
+            v > static_cast<double>(highest))
             return std::nullopt;
         return static_cast<std::int32_t>(v);
     }
@@ -36,55 +47,59 @@ std::optional<std::int32_t> ReadInt32(const json& value) {
 std::optional<bool> ReadBool(const json& value) {
     if (value.is_boolean())
         return value.get<bool>();
-    if (value.is_number_integer()) {
-        if (value == 0)
+    if (value.is_number()) {
+        const std::optional<std::int32_t> number = ReadInt32(value);
+        if (number == 0)
             return false;
-        if (value == 1)
+        if (number == 1)
             return true;
         return std::nullopt;
     }
     if (value.is_string()) {
         const auto& text = value.get_ref<const std::string&>();
-        if (text == "0")
+        if (text == "0" || text == "false")
             return false;
-        if (text == "1")
+        if (text == "1" || text == "true")
             return true;
     }
     return std::nullopt;
 }
 
-bool Accepts(const json& value, const std::int32_t&, std::string& fault) {
-    fault.clear();
-    return ReadInt32(value).has_value();
+bool Read(const json& value, std::int32_t& field, Faults&, const std::string&) {
+    const std::optional<std::int32_t> read = ReadInt32(value);
+    if (read)
+        field = *read;
+    return read.has_value();
 }
 
-bool Accepts(const json& value, const bool&, std::string& fault) {
-    fault.clear();
-    return ReadBool(value).has_value();
+bool Read(const json& value, bool& field, Faults&, const std::string&) {
+    const std::optional<bool> read = ReadBool(value);
+    if (read)
+        field = *read;
+    return read.has_value();
 }
 
-bool Accepts(const json& value, const std::string&, std::string& fault) {
-    fault.clear();
-    return value.is_string() || value.is_null();
-}
-
-void Assign(const json& value, std::int32_t& field) {
-    field = ReadInt32(value).value_or(field);
-}
-
-void Assign(const json& value, bool& field) {
-    field = ReadBool(value).value_or(field);
-}
-
-void Assign(const json& value, std::string& field) {
+bool Read(const json& value, std::string& field, Faults&, const std::string&) {
     if (value.is_string())
         field = value.get_ref<const std::string&>();
-    else
+    else if (value.is_null())
         field.clear();
+    else
+        return false;
+    return true;
 }
 
-std::string DescribeFault(const std::string& fault) {
-    return fault.empty() ? std::string("not a JSON object") : fault + " has the wrong type";
+void WarnFaults(std::string_view owner, const Faults& faults) {
+    for (const Fault& fault : faults) {
+        std::string line = "[" + std::string(owner) + "] ";
+        if (fault.path.empty())
+            line += "Reply not applied: not a JSON object";
+        else if (fault.leftOut)
+            line += "Reply entry '" + fault.path + "' is not an object; it is left out";
+        else
+            line += "Reply field '" + fault.path + "' has the wrong type; it keeps its value";
+        engine::Log::Warning(line);
+    }
 }
 
 }  // namespace recordjson

@@ -1,24 +1,27 @@
 #pragma once
 // Applies the server's JSON objects to the player-state records field by field: a field whose key is
-// present is overwritten, a field whose key is absent keeps its value, unknown keys are ignored. The
-// whole object is checked before anything is written, so an object of the wrong shape changes nothing.
-// It does not parse text or unwrap arrays; callers hand it parsed values.
+// present is overwritten, a field whose key is absent keeps its value, unknown keys are ignored. A
+// present value that cannot be read keeps the field as it was and is reported as a fault, so that one
+// mistyped field never costs the rest of a reply. Only an object that is no object changes nothing.
+// It does not parse text; callers hand it parsed values.
 //
-// Values each field type accepts (anything else makes the whole object wrong):
-// - int32: a JSON integer in range, or a string of plain decimal digits with an optional leading '-'
-//   ("12", "-3") in range, because PHP servers often send counters as strings. No floats (3.0), no
-//   blanks, no '+', no exponent, no hex.
-// - bool: true or false, or 0 and 1 as a number or a string, which is how database flags come out.
+// Values each field type accepts (anything else is a fault):
+// - int32: a JSON number that is whole and in range (12 or 12.0), or a string of plain decimal digits
+//   with an optional leading '-' ("12", "-3") in range, because PHP servers often send counters as
+//   strings. No fractions (2.5), no blanks, no '+', no exponent, no hex in strings.
+// - bool: true or false, 0 and 1 as a number or a string, which is how database flags come out, and the
+//   strings "true" and "false".
 // - string: a JSON string; null reads as the empty string (a server sends null for a link it never had).
-// - list of records: an array whose every element is an object of the record's shape; the list is
-//   replaced whole. Elements start from the record's initial values. null gives an empty list that is
-//   present: "absent" is kept for "no reply has said anything yet", and a reply that names the list with
-//   null says that there is nothing in it.
+// - list of records: an array, replaced whole; each element starts from the record's initial values and
+//   is read field by field, and an element that is not an object is left out. null gives an empty list
+//   that is present: "absent" is kept for "no reply has said anything yet", and a reply that names the
+//   list with null says that there is nothing in it.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -35,16 +38,22 @@ using nlohmann::json;
 std::optional<std::int32_t> ReadInt32(const json& value);
 std::optional<bool> ReadBool(const json& value);
 
-// On a false result, `fault` is the path below the value that is wrong ("" for the value itself).
-bool Accepts(const json& value, const std::int32_t&, std::string& fault);
-bool Accepts(const json& value, const bool&, std::string& fault);
-bool Accepts(const json& value, const std::string&, std::string& fault);
-void Assign(const json& value, std::int32_t& field);
-void Assign(const json& value, bool& field);
-void Assign(const json& value, std::string& field);
+// A value of a reply that could not be used: the path of its field ("gem_count",
+// "bookStatusData[1].chapter_id"), and whether it was a list element left out rather than a field kept.
+struct Fault {
+    std::string path;
+    bool leftOut = false;
+};
+using Faults = std::vector<Fault>;
 
-// "not a JSON object", or "<path> has the wrong type", for the log line of a rejected reply.
-std::string DescribeFault(const std::string& fault);
+// Each returns false, leaving the field as it was, for a value it cannot read. Lists report the faults
+// of their elements themselves, under `path`.
+bool Read(const json& value, std::int32_t& field, Faults& faults, const std::string& path);
+bool Read(const json& value, bool& field, Faults& faults, const std::string& path);
+bool Read(const json& value, std::string& field, Faults& faults, const std::string& path);
+
+// One warning per fault, "[owner] Reply field 'path' has the wrong type; it keeps its value".
+void WarnFaults(std::string_view owner, const Faults& faults);
 
 // The fields of each record in declaration order, as (JSON key, field) pairs.
 template <class R>
@@ -131,127 +140,103 @@ struct Fields<Category> {
 };
 
 template <class R>
-bool Accepts(const json& value, const std::vector<R>&, std::string& fault);
+bool Read(const json& value, std::vector<R>& field, Faults& faults, const std::string& path);
 template <class R>
-bool Accepts(const json& value, const std::vector<std::shared_ptr<R>>&, std::string& fault);
+bool Read(const json& value, std::vector<std::shared_ptr<R>>& field, Faults& faults, const std::string& path);
 template <class R>
-bool Accepts(const json& value, const std::optional<R>&, std::string& fault);
-template <class R>
-void Assign(const json& value, std::vector<R>& field);
-template <class R>
-void Assign(const json& value, std::vector<std::shared_ptr<R>>& field);
-template <class R>
-void Assign(const json& value, std::optional<R>& field);
+bool Read(const json& value, std::optional<R>& field, Faults& faults, const std::string& path);
 
-// Checks an object against the fields that `visit` walks; `visit(f)` calls f(key, field) for each one.
+// Reads the present keys of `object` into the fields that `visit` walks (`visit(f)` calls f(key, field)
+// for each); paths of faults start with `prefix`. False, and nothing read, when it is not an object.
 template <class Visit>
-bool CheckObject(const json& object, Visit&& visit, std::string& fault) {
-    fault.clear();
+bool ApplyObject(const json& object, Visit&& visit, Faults& faults, const std::string& prefix = "") {
     if (!object.is_object())
         return false;
-    bool ok = true;
     visit([&](const char* key, auto& field) {
-        if (!ok)
+        auto it = object.find(key);
+        if (it == object.end())
             return;
-        auto it = object.find(key);
-        if (it != object.end() && !Accepts(*it, field, fault)) {
-            ok = false;
-            fault = key + fault;
-        }
+        const std::string path = prefix + key;
+        if (!Read(*it, field, faults, path))
+            faults.push_back({path, false});
     });
-    return ok;
-}
-
-// Writes the present keys; only for an object that CheckObject accepted.
-template <class Visit>
-void AssignObject(const json& object, Visit&& visit) {
-    visit([&](const char* key, auto& field) {
-        auto it = object.find(key);
-        if (it != object.end())
-            Assign(*it, field);
-    });
-}
-
-// Checks, then writes; returns false and writes nothing when the object has the wrong shape.
-template <class Visit>
-bool ApplyObject(const json& object, Visit&& visit, std::string& fault) {
-    if (!CheckObject(object, visit, fault))
-        return false;
-    AssignObject(object, visit);
     return true;
 }
 
 template <class R>
-bool ApplyRecord(const json& object, R& record) {
-    std::string fault;
+bool ApplyRecord(const json& object, R& record, Faults& faults) {
     return ApplyObject(
-        object, [&](auto&& f) { Fields<R>::Visit(record, f); }, fault);
+        object, [&](auto&& f) { Fields<R>::Visit(record, f); }, faults);
+}
+
+// Applies a reply to a service or a record and logs what it could not use: one warning naming each
+// field kept, or one for a reply that is not an object (then false).
+template <class Visit>
+bool ApplyReply(std::string_view owner, const json& reply, Visit&& visit) {
+    Faults faults;
+    if (!ApplyObject(reply, visit, faults)) {
+        WarnFaults(owner, {{"", false}});
+        return false;
+    }
+    WarnFaults(owner, faults);
+    return true;
 }
 
 template <class R>
-bool acceptsRecordList(const json& value, std::string& fault) {
+bool ApplyRecordReply(std::string_view owner, const json& reply, R& record) {
+    return ApplyReply(owner, reply, [&](auto&& f) { Fields<R>::Visit(record, f); });
+}
+
+// Fills `out` with the list's records: each element that is an object becomes a record read field by
+// field, any other element is left out. False for a value that is neither an array nor null.
+template <class R, class Make>
+bool readRecordList(const json& value, Faults& faults, const std::string& path, Make&& make) {
     if (value.is_null())
         return true;
-    if (!value.is_array()) {
-        fault.clear();
+    if (!value.is_array())
         return false;
-    }
-    R probe{};
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (!CheckObject(
-                value[i], [&](auto&& f) { Fields<R>::Visit(probe, f); }, fault)) {
-            fault = "[" + std::to_string(i) + "]" + (fault.empty() ? "" : "." + fault);
-            return false;
+        const std::string at = path + "[" + std::to_string(i) + "]";
+        if (!value[i].is_object()) {
+            faults.push_back({at, true});
+            continue;
         }
+        R& record = make();
+        ApplyObject(
+            value[i], [&](auto&& f) { Fields<R>::Visit(record, f); }, faults, at + ".");
     }
     return true;
 }
 
 template <class R>
-bool Accepts(const json& value, const std::vector<R>&, std::string& fault) {
-    return acceptsRecordList<R>(value, fault);
+bool Read(const json& value, std::vector<R>& field, Faults& faults, const std::string& path) {
+    std::vector<R> list;
+    list.reserve(value.is_array() ? value.size() : 0);
+    if (!readRecordList<R>(value, faults, path, [&]() -> R& { return list.emplace_back(); }))
+        return false;
+    field = std::move(list);
+    return true;
 }
 
 template <class R>
-bool Accepts(const json& value, const std::vector<std::shared_ptr<R>>&, std::string& fault) {
-    return acceptsRecordList<R>(value, fault);
+bool Read(const json& value, std::vector<std::shared_ptr<R>>& field, Faults& faults,
+          const std::string& path) {
+    std::vector<std::shared_ptr<R>> list;
+    list.reserve(value.is_array() ? value.size() : 0);
+    if (!readRecordList<R>(value, faults, path,
+                           [&]() -> R& { return *list.emplace_back(std::make_shared<R>()); }))
+        return false;
+    field = std::move(list);
+    return true;
 }
 
 template <class R>
-bool Accepts(const json& value, const std::optional<R>&, std::string& fault) {
-    return Accepts(value, R{}, fault);
-}
-
-template <class R>
-void Assign(const json& value, std::vector<R>& field) {
-    field.clear();
-    if (value.is_null())
-        return;
-    field.reserve(value.size());
-    for (const json& element : value) {
-        R& record = field.emplace_back();
-        AssignObject(element, [&](auto&& f) { Fields<R>::Visit(record, f); });
-    }
-}
-
-template <class R>
-void Assign(const json& value, std::vector<std::shared_ptr<R>>& field) {
-    field.clear();
-    if (value.is_null())
-        return;
-    field.reserve(value.size());
-    for (const json& element : value) {
-        auto record = std::make_shared<R>();
-        AssignObject(element, [&](auto&& f) { Fields<R>::Visit(*record, f); });
-        field.push_back(std::move(record));
-    }
-}
-
-template <class R>
-void Assign(const json& value, std::optional<R>& field) {
-    if (!field)
-        field.emplace();
-    Assign(value, *field);
+bool Read(const json& value, std::optional<R>& field, Faults& faults, const std::string& path) {
+    R read{};
+    if (!Read(value, read, faults, path))
+        return false;
+    field = std::move(read);
+    return true;
 }
 
 }  // namespace recordjson

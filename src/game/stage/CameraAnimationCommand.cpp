@@ -3,6 +3,7 @@
 #include "engine/stage/AnimationClip.h"
 #include "game/stage/AssetNameField.h"
 #include "game/stage/CameraEffectManager.h"
+#include "game/story/ScriptLint.h"
 
 void CameraAnimationCommand::DelayableExecute(engine::Component&) {
     CameraEffectManager* camera = CameraEffectManager::Instance();
@@ -25,3 +26,7 @@ REGISTER_COMMAND(CameraAnimationCommand,
                  Field("delay", &CameraAnimationCommand::delay, "seconds after the row starts"),
                  Field<CameraClipName>("CameraAnimationClip", &CameraAnimationCommand::CameraAnimationClip,
                                        "the clip, a NAME.anim.json file; null plays an empty clip"));
+
+REGISTER_LINT(CameraAnimationCommand, [](const CameraAnimationCommand& command, LintContext& lint) {
+    lint.RequireAsset(AssetKind::Clip, command.CameraAnimationClip, "CameraAnimationClip");
+});

@@ -1,8 +1,9 @@
 #pragma once
 // The slow breathing sway of the camera rig: while enabled it sets its object's world position to a base
-// position plus sin(t) × amount, t counting game seconds from when it was enabled. Whatever else moves
-// the object (a camera command, an animation) becomes the new base, so the sway rides on top of it.
-// Disabling it leaves the object where it is.
+// position plus sin(t) × amount, t counting game seconds from when it was enabled. When something else
+// moves the object (a camera command, the end of a tween, an animation), the sway carries on from where
+// the object then is: the base moves so that the swing continues without a jump. Disabling it leaves
+// the object where it is.
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -22,5 +23,7 @@ protected:
 private:
     engine::Vec3 basePosition;
     engine::Vec3 lastPosition;
+    // The swing the sway added last frame, sin(t) of that frame; 0 when it has just been enabled.
+    float lastSwing = 0;
     double timer = 0;
 };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/AssetFolders.h"
 #include "engine/Log.h"
 #include "game/story/ScriptLoader.h"
 
@@ -26,16 +27,24 @@ const engine::AnimationClip* CameraClipResolver::Find(const std::string& name) {
     std::ifstream in;
     if (!folder.empty())
         in.open(file, std::ios::binary);
-    if (!in.is_open()) {
+    std::string text;
+    std::string source = file;
+    if (in.is_open()) {
+        std::ostringstream read;
+        read << in.rdbuf();
+        text = read.str();
+    } else if (engine::ContentAssetRef asset = engine::AssetFolders::Load(name, {".anim.json"})) {
+        // A chapter played from its archives finds its clips there.
+        text = asset->bytes;
+        source = asset->name;
+    } else {
         engine::Log::Warning("Camera clip '" + name + "' not found");
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    std::optional<engine::AnimationClip> clip = engine::AnimationClip::FromJson(text.str(), error);
+    std::optional<engine::AnimationClip> clip = engine::AnimationClip::FromJson(text, error);
     if (!clip) {
-        engine::Log::Error("Camera clip " + file + ": " + error);
+        engine::Log::Error("Camera clip " + source + ": " + error);
         return nullptr;
     }
     // The file name is what scripts call it, whatever name the file gives itself.

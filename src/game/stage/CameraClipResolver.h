@@ -1,7 +1,7 @@
 #pragma once
 // Finds camera animation clips by name for the camera commands: clips registered in code, or files
-// NAME.anim.json in a folder the scene sets, each read once. It holds clips only; the camera manager
-// plays them.
+// NAME.anim.json in a folder the scene sets, else in the asset folders and archives, each read once. It holds
+// clips only; the camera manager plays them.
 
 #include <map>
 #include <string>
@@ -11,7 +11,7 @@
 
 class CameraClipResolver {
 public:
-    // Where NAME.anim.json files are looked up; empty: registered clips only.
+    // Where NAME.anim.json files are looked up first; empty: only the asset folders and archives.
     std::string folder;
 
     // Adds or replaces the clip under its own name; a clip without a name is ignored.

@@ -2,6 +2,7 @@
 
 #include "game/stage/AssetNameField.h"
 #include "game/stage/VNBackgroundManager.h"
+#include "game/story/ScriptLint.h"
 
 void ChangeBackgroundImageCommand::DelayableExecute(engine::Component&) {
     if (VNBackgroundManager* backgrounds = VNBackgroundManager::Instance())
@@ -16,3 +17,8 @@ REGISTER_COMMAND(ChangeBackgroundImageCommand, "Changes the background picture."
                  Field("delay", &ChangeBackgroundImageCommand::delay, "seconds after the row starts"),
                  Field<PictureName>("image", &ChangeBackgroundImageCommand::image,
                                     "the picture; null for none"));
+
+REGISTER_LINT(ChangeBackgroundImageCommand,
+              [](const ChangeBackgroundImageCommand& command, LintContext& lint) {
+                  lint.RequireAsset(AssetKind::Picture, command.image, "image");
+              });

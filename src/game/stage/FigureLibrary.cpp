@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/AssetFolders.h"
 #include "engine/Log.h"
 #include "game/story/ScriptLoader.h"
 
@@ -22,12 +23,18 @@ FigureLibrary::FigureLibrary(Reader reader) : reader(std::move(reader)) {}
 
 FigureLibrary FigureLibrary::FromFolder(std::string folder) {
     return FigureLibrary([folder = std::move(folder)](const std::string& name) -> std::optional<std::string> {
-        std::ifstream in(folder + "/" + name + std::string(kExtension), std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        std::ifstream in;
+        if (!folder.empty())
+            in.open(folder + "/" + name + std::string(kExtension), std::ios::binary);
+        if (in.is_open()) {
+            std::ostringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+        // A chapter played from its archives finds its figures there.
+        if (engine::ContentAssetRef asset = engine::AssetFolders::Load(name, {kExtension}))
+            return asset->bytes;
+        return std::nullopt;
     });
 }
 

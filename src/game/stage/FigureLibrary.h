@@ -21,7 +21,8 @@ public:
     // Only registered figures.
     FigureLibrary() = default;
     explicit FigureLibrary(Reader reader);
-    // Figures of a folder: NAME resolves to FOLDER/NAME.figure.json.
+    // Figures of a folder: NAME resolves to FOLDER/NAME.figure.json, else to that asset in the asset
+    // folders and archives.
     static FigureLibrary FromFolder(std::string folder);
 
     // Replaces whatever the name resolved to; a null asset makes the name unresolved.

@@ -5,6 +5,7 @@
 
 #include "game/stage/VNCharacterManager.h"
 #include "game/story/CommandRegistry.h"
+#include "game/story/ScriptLint.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ void VNCharacterSetPositionCommand::place(float durationSeconds) const {
     if (!manager)
         return;
     if (position < 0)
-        manager->ExitScreen(charID, -position - 1, durationSeconds);
+        manager->ExitScreen(charID, -(position + 1),
+                            durationSeconds);  // -1 is exit 0; no overflow at the minimum
     else
         manager->SetPosition(charID, position, distance, durationSeconds);
 }
@@ -137,3 +139,11 @@ REGISTER_COMMAND(VNCharacterSkinCommand, "Dresses a figure in one of its skins, 
                        "the figure, a NAME.figure.json file; null does nothing"),
                  Field("skinID", &VNCharacterSkinCommand::skinID,
                        "the skin, matched without regard to case"));
+
+REGISTER_LINT(VNCharacterSetPositionCommand,
+              [](const VNCharacterSetPositionCommand& command, LintContext& lint) {
+                  lint.RequireAsset(AssetKind::Figure, command.character.name, "character");
+              });
+REGISTER_LINT(VNCharacterSkinCommand, [](const VNCharacterSkinCommand& command, LintContext& lint) {
+    lint.RequireAsset(AssetKind::Figure, command.character.name, "character");
+});

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <unordered_map>
 
 #include "engine/Log.h"
@@ -13,7 +12,6 @@ namespace {
 struct Kinds {
     std::vector<std::unique_ptr<CommandRegistry::Kind>> list;
     std::unordered_map<std::string_view, const CommandRegistry::Kind*> byName;
-    std::map<std::string, std::vector<CommandRule>, std::less<>> extraRules;
 };
 
 Kinds& kinds() {
@@ -403,21 +401,4 @@ std::vector<std::string> CommandRegistry::Names() {
     for (const Kind* kind : Kinds())
         names.push_back(kind->name);
     return names;
-}
-
-bool CommandRegistry::AddRule(std::string_view kindName, CommandRule rule) {
-    if (!rule)
-        return false;
-    auto& rules = kinds().extraRules;
-    auto it = rules.find(kindName);
-    if (it == rules.end())
-        it = rules.emplace(std::string(kindName), std::vector<CommandRule>{}).first;
-    it->second.push_back(rule);
-    return true;
-}
-
-std::span<const CommandRule> CommandRegistry::ExtraRules(std::string_view kindName) {
-    auto& rules = kinds().extraRules;
-    auto it = rules.find(kindName);
-    return it == rules.end() ? std::span<const CommandRule>{} : std::span<const CommandRule>(it->second);
 }

@@ -25,7 +25,6 @@
 #include "game/story/ScriptDiagnostic.h"
 
 class DialogueScript;
-struct LintContext;
 
 // A reference from a command to another script by name, resolved once the whole script has loaded.
 struct ScriptRef {
@@ -358,24 +357,19 @@ std::string RecordJson(const void* record, std::span<const FieldSpec> fields);
 
 bool ParseColor(std::string_view text, engine::Color& out);
 
-// A check of one command, run by the lint pass; it reports through the context.
-using CommandRule = void (*)(const Command& command, LintContext& lint);
-
 enum class KindFlag {
     EndsRow,  // confirms its row, so the row needs no other line end
 };
 
-// What REGISTER_COMMAND takes, in any order: a summary text, flags, lint rules and fields.
+// What REGISTER_COMMAND takes, in any order: a summary text, flags and fields.
 struct KindEntry {
     KindEntry(const char* summary) : summary(summary) {}
     KindEntry(KindFlag flag) : flag(flag), hasFlag(true) {}
-    KindEntry(CommandRule rule) : rule(rule) {}
     KindEntry(FieldSpec field) : field(field), hasField(true) {}
 
     const char* summary = nullptr;
     KindFlag flag{};
     bool hasFlag = false;
-    CommandRule rule = nullptr;
     FieldSpec field;
     bool hasField = false;
 };
@@ -393,7 +387,6 @@ public:
         Command* (*makeIn)(ScriptArena& arena) = nullptr;
         std::unique_ptr<Command> (*make)() = nullptr;
         std::vector<FieldSpec> fields;
-        std::vector<CommandRule> rules;
 
         const FieldSpec* FindField(std::string_view key) const;
         int FieldIndex(std::string_view key) const;  // -1 when there is no such field
@@ -412,8 +405,6 @@ public:
                 kind.summary = entry.summary;
             if (entry.hasFlag && entry.flag == KindFlag::EndsRow)
                 kind.endsRow = true;
-            if (entry.rule)
-                kind.rules.push_back(entry.rule);
             if (entry.hasField)
                 kind.fields.push_back(entry.field);
         }
@@ -423,10 +414,6 @@ public:
     // Every kind, by name.
     static std::vector<const Kind*> Kinds();
     static std::vector<std::string> Names();
-    // A rule for a kind from outside its own source (the content tool's checks). It applies to the kind
-    // of that name whenever the kind registers, before or after the rule.
-    static bool AddRule(std::string_view kindName, CommandRule rule);
-    static std::span<const CommandRule> ExtraRules(std::string_view kindName);
 
 private:
     static bool add(Kind kind);

@@ -47,17 +47,92 @@ void DialogueSystem::PlayRow() {
     CommandBlock* row = dialogText->Item(currentIndex);
     if (!row)
         return;
-    const unsigned serial = ++playSerial;
-    const unsigned confirmsBefore = confirmSerial;
+    if (!runStack.empty()) {
+        // A command of a running row chains into this one: it runs once that command returns, before
+        // the rest of the calling row, exactly as a nested call would, but without growing the stack.
+        if (chainLoops(*row)) {
+            chainStopped = true;
+            return;
+        }
+        beginRow(*row);
+        return;
+    }
+    chain.clear();
+    longChainRows.clear();
+    chainStopped = false;
+    beginRow(*row);
+    while (!runStack.empty()) {
+        RowRun& run = runStack.back();
+        if (run.nextCommand < run.row->commands.size()) {
+            // Index access: the command may push a chained row, which moves the stack's storage.
+            Command& command = *run.row->commands[run.nextCommand++];
+            command.Execute(*this);
+            continue;
+        }
+        const RowRun finished = run;
+        runStack.pop_back();
+        finishRow(finished);
+    }
+    // A stopped loop leaves the row it came back to waiting for a tap, like any row that has ended.
+    if (chainStopped)
+        ready = true;
+}
+
+void DialogueSystem::beginRow(CommandBlock& row) {
+    chain.push_back({dialogText, &row});
+    if (!longChainRows.empty())
+        longChainRows.insert(&row);
+    runStack.push_back({&row, 0, ++playSerial, confirmSerial});
     RowPlaying.Invoke(currentrowID);
-    row->Execute(*this);
-    if (playSerial != serial)
+}
+
+void DialogueSystem::finishRow(const RowRun& run) {
+    if (playSerial != run.serial)
         return;  // a command chained into the next row, which settled `ready` itself
     // A row that confirmed itself inside Execute without chaining (a line end with no delay and no auto)
     // stays ready, so the next tap continues instead of leaving the story stuck.
-    if (confirmSerial != confirmsBefore)
+    if (confirmSerial != run.confirmsBefore)
         return;
     ready = false;
+}
+
+bool DialogueSystem::chainLoops(const CommandBlock& row) {
+    // Most chains are a row or two long: search them; index the rare long one.
+    constexpr std::size_t kShortChain = 32;
+    if (chain.size() >= kShortChain) {
+        if (longChainRows.empty())
+            for (const ChainStep& step : chain)
+                longChainRows.insert(step.row);
+        if (!longChainRows.contains(&row))
+            return false;
+    }
+    std::size_t first = 0;
+    while (first < chain.size() && chain[first].row != &row)
+        ++first;
+    if (first == chain.size())
+        return false;
+    bool oneScript = true;
+    for (std::size_t i = first; i < chain.size(); ++i)
+        oneScript = oneScript && chain[i].script == dialogText;
+    std::string scripts;
+    std::string rows;
+    auto addStep = [&](const DialogueScript* script, const CommandBlock* step) {
+        if (!rows.empty())
+            rows += " -> ";
+        if (!oneScript)
+            rows += (script ? script->id : std::string()) + ":";
+        rows += std::to_string(step->ID);
+        const std::string quoted = "\"" + (script ? script->id : std::string()) + "\"";
+        if (scripts.find(quoted) == std::string::npos)
+            scripts += (scripts.empty() ? "" : ", ") + quoted;
+    };
+    for (std::size_t i = first; i < chain.size(); ++i)
+        addStep(chain[i].script, chain[i].row);
+    addStep(dialogText, &row);
+    engine::Log::Error(std::string("Rows chain in a loop without a pause in ") +
+                       (oneScript ? "script " : "scripts ") + scripts + ": " + rows +
+                       "; stopped until the next tap");
+    return true;
 }
 
 void DialogueSystem::ConfirmDone() {

@@ -3,6 +3,10 @@
 // for a tap, counts down in auto mode, or goes on at once when a command chains. It also fast-forwards
 // from the first row to a given row ID. It does not draw anything; widgets and commands listen to it.
 
+#include <cstddef>
+#include <unordered_set>
+#include <vector>
+
 #include "engine/Event.h"
 #include "game/core/Singleton.h"
 #include "game/story/DialogueScript.h"
@@ -52,4 +56,26 @@ private:
     // Counts row starts and confirmations, so PlayRow can tell what happened inside a row's Execute.
     unsigned playSerial = 0;
     unsigned confirmSerial = 0;
+
+    // A row whose commands are running. Rows that chain into each other within one play stack up here
+    // instead of on the call stack, so a long or looping chain cannot overflow it.
+    struct RowRun {
+        CommandBlock* row;
+        std::size_t nextCommand;
+        unsigned serial;
+        unsigned confirmsBefore;
+    };
+    struct ChainStep {
+        const DialogueScript* script;
+        const CommandBlock* row;
+    };
+    void beginRow(CommandBlock& row);
+    void finishRow(const RowRun& run);
+    bool chainLoops(const CommandBlock& row);
+    std::vector<RowRun> runStack;
+    // Every row played since the outermost PlayRow began, to stop chains that come back to one.
+    std::vector<ChainStep> chain;
+    // The rows of a long chain, so that each chained row is looked up at once rather than searched for.
+    std::unordered_set<const CommandBlock*> longChainRows;
+    bool chainStopped = false;
 };

@@ -46,31 +46,20 @@ const FieldSpec kJumpMapFields[] = {
     RecordField("DesID", &JumpMap::DesID, "the row to jump to when the key has that value"),
 };
 
-std::string missingRow(int rowID) {
-    return "names row " + std::to_string(rowID) +
-           ", which no row of this script has; playback goes on with the next row instead";
-}
-
 // Jumps that can never be taken: to rows the script does not have, or from its last row, whose line end
 // ends the script before the jump is applied.
-void checkJumps(const Command& command, LintContext& lint) {
-    const auto& lineEnd = static_cast<const LineEndCommand&>(command);
-    const bool jumps =
-        lineEnd.nextDesID >= 0 ||
-        (!lineEnd.conditionalKey.empty() && std::any_of(lineEnd.jumpMaps.begin(), lineEnd.jumpMaps.end(),
-                                                        [](const JumpMap& map) { return map.DesID >= 0; }));
-    if (lint.IsLastRow() && jumps) {
-        lint.Warn("jumps from the last row, which is never taken: the line end ends the script first",
-                  FieldPath(lineEnd.nextDesID >= 0 ? "nextDesID" : "jumpMaps"));
+void checkJumps(const LineEndCommand& lineEnd, LintContext& lint) {
+    const bool mapsJump =
+        !lineEnd.conditionalKey.empty() && std::any_of(lineEnd.jumpMaps.begin(), lineEnd.jumpMaps.end(),
+                                                       [](const JumpMap& map) { return map.DesID >= 0; });
+    if (lint.IsLastRow() && (lineEnd.nextDesID >= 0 || mapsJump)) {
+        lint.Warning("jumps from the last row, which is never taken: the line end ends the script first",
+                     lineEnd.nextDesID >= 0 ? "nextDesID" : "jumpMaps");
         return;
     }
-    if (lineEnd.nextDesID >= 0 && lint.script.GetIndexByID(lineEnd.nextDesID) < 0)
-        lint.Warn(missingRow(lineEnd.nextDesID), FieldPath("nextDesID"));
-    for (std::size_t i = 0; i < lineEnd.jumpMaps.size(); ++i) {
-        const int target = lineEnd.jumpMaps[i].DesID;
-        if (target >= 0 && lint.script.GetIndexByID(target) < 0)
-            lint.Warn(missingRow(target), FieldPath("jumpMaps", i, "DesID"));
-    }
+    lint.CheckJumpTarget(lineEnd.nextDesID, "nextDesID");
+    for (std::size_t i = 0; i < lineEnd.jumpMaps.size(); ++i)
+        lint.CheckJumpTarget(lineEnd.jumpMaps[i].DesID, "jumpMaps[" + std::to_string(i) + "].DesID");
 }
 
 }  // namespace
@@ -89,11 +78,12 @@ REGISTER_COMMAND(
     LineEndCommand,
     "Ends the row `delay` seconds after it started; may then jump to a row chosen by a story key "
     "and play the next row at once.",
-    KindFlag::EndsRow, &checkJumps,
-    Field("delay", &LineEndCommand::delay, "seconds from the row's start to its end"),
+    KindFlag::EndsRow, Field("delay", &LineEndCommand::delay, "seconds from the row's start to its end"),
     Field("auto", &LineEndCommand::autoNext, "play the next row at once, without waiting for a tap"),
     Field("conditionalKey", &LineEndCommand::conditionalKey,
           "the story key whose value picks a jump from `jumpMaps`; empty for none"),
     Field("jumpMaps", &LineEndCommand::jumpMaps, "value-to-row pairs, tested in order; the last match wins"),
     Field("nextDesID", &LineEndCommand::nextDesID,
           "the row to jump to when no map applies; -1 for the next row by position"));
+
+REGISTER_LINT(LineEndCommand, checkJumps);

@@ -34,6 +34,7 @@ struct ScriptDiagnostic {
     std::string Format() const;
     // The same with the severity after the place, as `velorath lint` prints it.
     std::string FormatWithSeverity() const;
+    std::string ToString() const { return FormatWithSeverity(); }
     std::string FieldName() const;  // "jumpMaps[0].DesID"
     // Where the diagnostic points, from the document's root.
     std::vector<engine::JsonPathStep> Path() const;

@@ -1,6 +1,8 @@
 #include "game/story/ScriptLint.h"
 
 #include <array>
+#include <charconv>
+#include <map>
 #include <span>
 
 #include "game/story/CommandRegistry.h"
@@ -8,18 +10,24 @@
 
 namespace {
 
-std::vector<ScriptRule>& scriptRules() {
-    static std::vector<ScriptRule> rules;
-    return rules;
+std::map<std::string, std::vector<ScriptLint::Rule>, std::less<>>& rules() {
+    static std::map<std::string, std::vector<ScriptLint::Rule>, std::less<>> table;
+    return table;
 }
 
-// The kind of a command, remembered by its type name's address: kinds name themselves with one literal.
+std::vector<ScriptLint::ScriptRule>& scriptRules() {
+    static std::vector<ScriptLint::ScriptRule> list;
+    return list;
+}
+
+// The kind and rules of a command, remembered by its type name's address: a kind names itself with
+// one literal, so the pass looks each kind up once.
 class KindCache {
 public:
     struct Entry {
         const char* type = nullptr;
         const CommandRegistry::Kind* kind = nullptr;
-        std::span<const CommandRule> extraRules;
+        const std::vector<ScriptLint::Rule>* rules = nullptr;
     };
 
     const Entry& Of(const Command& command) {
@@ -27,10 +35,12 @@ public:
         for (auto& entry : entries)
             if (entry.type == type)
                 return entry;
-        const CommandRegistry::Kind* kind = CommandRegistry::Find(type);
         Entry& entry = entries[next];
-        entry = {type, kind, kind ? CommandRegistry::ExtraRules(kind->name) : std::span<const CommandRule>{}};
         next = (next + 1) % entries.size();
+        entry.type = type;
+        entry.kind = CommandRegistry::Find(type);
+        auto found = rules().find(std::string_view(type));
+        entry.rules = found == rules().end() ? nullptr : &found->second;
         return entry;
     }
 
@@ -39,55 +49,98 @@ private:
     std::size_t next = 0;
 };
 
-// Rows that nothing ends keep playback at them for good, unless they are the last.
-void checkRowEnds(LintContext& lint) {
-    KindCache kinds;
-    const int last = lint.script.Count() - 1;
-    for (int position = 0; position < last; ++position) {
-        const CommandBlock* row = lint.script.Item(position);
-        bool ends = false;
-        for (Command* command : row->commands) {
-            const CommandRegistry::Kind* kind = kinds.Of(*command).kind;
-            if (kind && kind->endsRow) {
-                ends = true;
-                break;
-            }
-        }
-        if (ends)
-            continue;
-        lint.rowPosition = position;
-        lint.commandIndex = -1;
-        lint.Warn(
-            "nothing ends this row (it has no LineEndCommand or other command that ends a row), so "
-            "playback stays at it for good");
-    }
-    lint.rowPosition = -1;
-}
-
 void checkHasRows(LintContext& lint) {
-    if (lint.script.Count() == 0)
-        lint.Warn("the script has no rows: it loads, and then nothing ever happens",
-                  FieldPath("commandBlocks"));
+    if (lint.Script().Count() == 0)
+        lint.Warning("holds no rows: the script loads, and then nothing ever happens", "commandBlocks");
 }
 
-[[maybe_unused]] const bool registered = AddScriptRule(&checkHasRows) && AddScriptRule(&checkRowEnds);
+void checkDuplicateIDs(LintContext& lint) {
+    const DialogueScript& script = lint.Script();
+    for (int position = 0; position < script.Count(); ++position) {
+        const int first = script.GetIndexByID(script.Item(position)->ID);
+        if (first == position)
+            continue;
+        lint.enterRow(position);
+        lint.Error("is already used by the row at position " + std::to_string(first) +
+                       "; jumps to it never reach this row",
+                   "ID");
+    }
+}
+
+[[maybe_unused]] const bool registered =
+    ScriptLint::RegisterScriptRule(&checkHasRows) && ScriptLint::RegisterScriptRule(&checkDuplicateIDs);
 
 }  // namespace
 
+std::vector<std::string_view> AssetExtensions(AssetKind kind) {
+    switch (kind) {
+        case AssetKind::Picture:
+            return {".png"};
+        case AssetKind::Sound:
+            return {".ogg", ".wav"};
+        case AssetKind::Figure:
+            return {".figure.json"};
+        case AssetKind::Clip:
+            return {".anim.json"};
+    }
+    return {};
+}
+
+std::string_view AssetKindName(AssetKind kind) {
+    switch (kind) {
+        case AssetKind::Picture:
+            return "picture";
+        case AssetKind::Sound:
+            return "sound";
+        case AssetKind::Figure:
+            return "figure";
+        case AssetKind::Clip:
+            return "camera clip";
+    }
+    return "asset";
+}
+
+std::vector<engine::JsonPathStep> ParseFieldPath(std::string_view field) {
+    std::vector<engine::JsonPathStep> path;
+    std::size_t at = 0;
+    while (at < field.size()) {
+        if (field[at] == '.') {
+            ++at;
+            continue;
+        }
+        if (field[at] == '[') {
+            const std::size_t close = field.find(']', at);
+            int index = 0;
+            std::from_chars(field.data() + at + 1,
+                            field.data() + (close == std::string_view::npos ? field.size() : close), index);
+            path.push_back(engine::JsonPathStep::Element(index));
+            at = close == std::string_view::npos ? field.size() : close + 1;
+            continue;
+        }
+        const std::size_t end = field.find_first_of(".[", at);
+        path.push_back(engine::JsonPathStep::Key(field.substr(at, end - at)));
+        at = end == std::string_view::npos ? field.size() : end;
+    }
+    return path;
+}
+
+LintContext::LintContext(const DialogueScript& script, const LintOptions& options)
+    : script(script), options(options) {}
+
 const CommandBlock* LintContext::Row() const {
-    return script.Item(rowPosition);
+    return script.Item(position);
 }
 
 bool LintContext::IsLastRow() const {
-    return rowPosition >= 0 && rowPosition == script.Count() - 1;
+    return position >= 0 && position == script.Count() - 1;
 }
 
-void LintContext::Warn(std::string text, std::vector<engine::JsonPathStep> field) {
-    Report(Severity::Warning, std::move(text), std::move(field));
+void LintContext::Error(std::string text, std::string_view field) {
+    Report(Severity::Error, std::move(text), ParseFieldPath(field));
 }
 
-void LintContext::Error(std::string text, std::vector<engine::JsonPathStep> field) {
-    Report(Severity::Error, std::move(text), std::move(field));
+void LintContext::Warning(std::string text, std::string_view field) {
+    Report(Severity::Warning, std::move(text), ParseFieldPath(field));
 }
 
 void LintContext::Report(Severity severity, std::string text, std::vector<engine::JsonPathStep> field) {
@@ -95,7 +148,7 @@ void LintContext::Report(Severity severity, std::string text, std::vector<engine
     d.severity = severity;
     d.file = options.file;
     if (const CommandBlock* row = Row()) {
-        d.rowPosition = rowPosition;
+        d.rowPosition = position;
         d.rowID = row->ID;
         d.rowIDKnown = true;
         if (commandIndex >= 0 && static_cast<std::size_t>(commandIndex) < row->commands.size()) {
@@ -108,37 +161,86 @@ void LintContext::Report(Severity severity, std::string text, std::vector<engine
     diagnostics.push_back(std::move(d));
 }
 
-bool AddScriptRule(ScriptRule rule) {
+void LintContext::RequireAsset(AssetKind kind, std::string_view name, std::string_view field) {
+    const AssetHolder& assets = options.assets;
+    if (name.empty() || !assets.holds || assets.holds(kind, name))
+        return;
+    if (field.empty())
+        Error(std::string(AssetKindName(kind)) + " '" + std::string(name) + "' is not in " + assets.where);
+    else
+        Error("names the " + std::string(AssetKindName(kind)) + " '" + std::string(name) +
+                  "', which is not in " + assets.where,
+              field);
+}
+
+void LintContext::CheckJumpTarget(int target, std::string_view field) {
+    // -1 is how scripts write "no jump".
+    if (target == -1)
+        return;
+    if (target < 0)
+        Warning("jumps to row " + std::to_string(target) + ", but a jump to a negative row ID is never taken",
+                field);
+    else if (script.GetIndexByID(target) < 0)
+        Warning(
+            "jumps to row " + std::to_string(target) + ", which no row has; play goes on with the next row",
+            field);
+}
+
+void LintContext::enterRow(int at) {
+    position = at;
+    commandIndex = -1;
+    rowEnded = false;
+}
+
+void LintContext::enterCommand(int index) {
+    commandIndex = index;
+}
+
+bool ScriptLint::Register(std::string kind, Rule rule) {
+    if (!rule)
+        return false;
+    rules()[std::move(kind)].push_back(std::move(rule));
+    return true;
+}
+
+bool ScriptLint::RegisterScriptRule(ScriptRule rule) {
     if (!rule)
         return false;
     scriptRules().push_back(rule);
     return true;
 }
 
-std::vector<ScriptDiagnostic> LintScript(const DialogueScript& script, const LintOptions& options) {
-    std::vector<ScriptDiagnostic> diagnostics;
-    LintContext lint{script, options, diagnostics};
+std::vector<LintDiagnostic> ScriptLint::Run(const DialogueScript& script, const std::string& file,
+                                            const AssetHolder& assets) {
+    return Run(script, LintOptions{file, assets});
+}
+
+std::vector<LintDiagnostic> ScriptLint::Run(const DialogueScript& script, const LintOptions& options) {
+    LintContext lint(script, options);
     for (ScriptRule rule : scriptRules()) {
+        lint.enterRow(-1);
         rule(lint);
-        lint.rowPosition = -1;
-        lint.commandIndex = -1;
     }
     KindCache kinds;
-    for (int position = 0; position < script.Count(); ++position) {
+    const int count = script.Count();
+    for (int position = 0; position < count; ++position) {
         const CommandBlock* row = script.Item(position);
-        lint.rowPosition = position;
-        for (std::size_t index = 0; index < row->commands.size(); ++index) {
-            const Command& command = *row->commands[index];
+        lint.enterRow(position);
+        bool ended = false;
+        for (std::size_t i = 0; i < row->commands.size(); ++i) {
+            const Command& command = *row->commands[i];
             const KindCache::Entry& entry = kinds.Of(command);
-            if (!entry.kind)
+            ended = ended || (entry.kind && entry.kind->endsRow);
+            if (!entry.rules)
                 continue;
-            lint.commandIndex = static_cast<int>(index);
-            for (CommandRule rule : entry.kind->rules)
-                rule(command, lint);
-            for (CommandRule rule : entry.extraRules)
+            lint.enterCommand(static_cast<int>(i));
+            for (const Rule& rule : *entry.rules)
                 rule(command, lint);
         }
-        lint.commandIndex = -1;
+        lint.enterCommand(-1);
+        if (!ended && !lint.rowWasEnded() && position + 1 < count)
+            lint.Warning(
+                "nothing ends this row (no LineEndCommand or PlayDialogueCommand); play waits here for ever");
     }
-    return diagnostics;
+    return std::move(lint.diagnostics);
 }

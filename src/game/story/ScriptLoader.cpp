@@ -114,15 +114,8 @@ private:
         if (!blocks.ForEachElement(
                 [&](JsonValue row, std::size_t position) { return readRow(row, position); }))
             return false;
-        for (int position : script.FinishRows()) {
-            const CommandBlock* row = script.Item(position);
-            ScriptDiagnostic d = rowDiagnostic(position, row->ID, true);
-            d.severity = Severity::Warning;
-            d.field = {JsonPathStep::Key("ID")};
-            d.text = "is already the ID of the row at position " +
-                     std::to_string(script.GetIndexByID(row->ID)) + "; jumps to it go to that row";
-            diagnostics.push_back(std::move(d));
-        }
+        // Rows whose ID an earlier row has are the lint's to report.
+        script.FinishRows();
         return true;
     }
 
@@ -534,7 +527,7 @@ DialogueScript* ScriptLibrary::loadOne(const std::string& name, std::vector<std:
     if (read.script) {
         LintOptions options = lintOptions;
         options.file = file;
-        std::vector<ScriptDiagnostic> found = LintScript(*read.script, options);
+        std::vector<ScriptDiagnostic> found = ScriptLint::Run(*read.script, options);
         PlaceDiagnostics(found, *text);
         diagnostics.insert(diagnostics.end(), std::make_move_iterator(found.begin()),
                            std::make_move_iterator(found.end()));

@@ -3,6 +3,7 @@
 #include "engine/AssetFolders.h"
 #include "game/stage/VNCharacterManager.h"
 #include "game/story/CommandRegistry.h"
+#include "game/story/ScriptLint.h"
 #include "game/text/AsideDialogueBox.h"
 #include "game/text/ChatDialogueBox.h"
 #include "game/text/DialogueBoxManager.h"
@@ -131,3 +132,7 @@ REGISTER_COMMAND(IMDialogueBoxCommand, "Adds a message bubble to the instant-mes
                  Field("delay", &IMDialogueBoxCommand::delay, "seconds after the row starts"));
 REGISTER_COMMAND(HideDialogueCommand, "Hides the dialogue boxes and clears the message thread.",
                  Field("delay", &HideDialogueCommand::delay, "seconds after the row starts"));
+
+REGISTER_LINT(IMDialogueBoxCommand, [](const IMDialogueBoxCommand& command, LintContext& lint) {
+    lint.RequireAsset(AssetKind::Picture, command.icon ? command.icon->name : "", "icon");
+});

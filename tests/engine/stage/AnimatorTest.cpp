@@ -44,7 +44,7 @@ TEST_F(AnimatorTest, TheDefaultIdleStatePlaysAnEmptyClipThatMovesNothing) {
     EXPECT_FLOAT_EQ(animator->NormalizedTime(), 1);
 }
 
-TEST_F(AnimatorTest, ClipsSetValuesAbsolutelyAndLoopOrHoldAtTheEnd) {
+TEST_F(AnimatorTest, ClipsSetValuesAbsolutelyAndLoopOrEndOnTheirLastKey) {
     auto* camera = object->AddComponent<Camera>();
     animator->SetClip("Pan", rampClip(1, false));
     object->transform.localPosition = {50, 50, 50};
@@ -55,8 +55,16 @@ TEST_F(AnimatorTest, ClipsSetValuesAbsolutelyAndLoopOrHoldAtTheEnd) {
     EXPECT_FLOAT_EQ(x(), 5);
     EXPECT_FLOAT_EQ(camera->orthographicSize, 4);
     EXPECT_FLOAT_EQ(animator->NormalizedTime(), 0.5f);
-    harness.Step(6);
+    harness.Step(2);
     EXPECT_FLOAT_EQ(x(), 10);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 3);
+    EXPECT_FLOAT_EQ(animator->NormalizedTime(), 1);
+    // Once the clip has ended, whatever moves the object next keeps it where it put it.
+    object->transform.localPosition = {-4, 1, -10};
+    camera->orthographicSize = 7;
+    harness.Step(4);
+    EXPECT_EQ(object->transform.localPosition, Vec3(-4, 1, -10));
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 7);
     EXPECT_FLOAT_EQ(animator->NormalizedTime(), 1);
 
     animator->SetClip("Loop", rampClip(1, true));

@@ -59,21 +59,26 @@ TEST_F(BookListTest, FindsTheFirstBookInCategoryThenListOrder) {
     EXPECT_EQ(books->banner_list->at(0).banner_image, "b1");
 }
 
-TEST_F(BookListTest, AReplyReplacesTheListsItNamesAndAWrongOneNothing) {
+TEST_F(BookListTest, AReplyReplacesTheListsItNamesReadingEachFieldItCan) {
     ASSERT_TRUE(books->ApplyJson(kCatalogue));
     ASSERT_TRUE(books->ApplyJson(json::parse(R"({"category_list": [{"book_list": [{"book_id": 9}]}]})")));
     EXPECT_EQ(books->TryFindBook(1), nullptr);
     EXPECT_NE(books->TryFindBook(9), nullptr);
     EXPECT_EQ(books->banner_list->size(), 1u) << "banners were not named, so they stay";
 
-    EXPECT_FALSE(books->ApplyJson(json::parse(
-        R"({"banner_list": [], "category_list": [{"book_list": [{"book_id": 5}, {"released_chapter": "x"}]}]})")));
-    EXPECT_TRUE(
-        log.Contains(LogLevel::Warning,
-                     "[BookList] Reply not applied: category_list[0].book_list[1].released_chapter has "
-                     "the wrong type"));
-    EXPECT_NE(books->TryFindBook(9), nullptr);
-    EXPECT_EQ(books->banner_list->size(), 1u);
+    ASSERT_TRUE(books->ApplyJson(json::parse(
+        R"({"banner_list": [], "category_list": [{"book_list": [{"book_id": 5}, {"book_id": 6, "released_chapter": "x", "is_new": "true"}]}]})")));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "[BookList] Reply field 'category_list[0].book_list[1].released_chapter' "
+                             "has the wrong type; it keeps its value"));
+    EXPECT_EQ(books->TryFindBook(9), nullptr);
+    ASSERT_NE(books->TryFindBook(6), nullptr);
+    EXPECT_EQ(books->TryFindBook(6)->released_chapter, 0);
+    EXPECT_TRUE(books->TryFindBook(6)->is_new);
+    EXPECT_TRUE(books->banner_list->empty());
+
+    EXPECT_FALSE(books->ApplyJson(json("catalogue")));
+    EXPECT_NE(books->TryFindBook(5), nullptr);
 }
 
 }  // namespace

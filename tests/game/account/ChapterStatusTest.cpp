@@ -119,8 +119,15 @@ TEST(ChapterStatusJson, DecodingStartsFromInitialValuesAndRejectsWrongShapes) {
         record,
         (ChapterStatus{
             .book_id = 1, .chapter_id = 2, .chapter_index = 20, .reset_count = 1, .game_name = "kept"}));
-    EXPECT_FALSE(record.ApplyJson(json{{"chapter_index", 0}, {"reset_count", "x"}}));
-    EXPECT_EQ(record.chapter_index, 20);
+    // A reply applies each field it can read.
+    engine::LogCapture log;
+    EXPECT_TRUE(record.ApplyJson(json{{"chapter_index", 0}, {"reset_count", "x"}}));
+    EXPECT_EQ(record.chapter_index, 0);
+    EXPECT_EQ(record.reset_count, 1);
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Warning,
+                     "[ChapterStatus] Reply field 'reset_count' has the wrong type; it keeps its value"));
+    EXPECT_FALSE(record.ApplyJson(json::array()));
 }
 
 }  // namespace

@@ -29,15 +29,20 @@ TEST(GameConfig, KeepsItsDefaultsUntilAReplyNamesTheKeys) {
     EXPECT_TRUE(config->show_redirect_gp_icon);
     EXPECT_EQ(config->AssetBundle_Patch_Version(), "0.0.0");
 
-    EXPECT_FALSE(config->ApplyJson(json::parse(R"({"patch_version": "1.2.0", "daily_reward_hearts": []})")));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                             "[GameConfig] Reply not applied: daily_reward_hearts has the wrong type"));
-    EXPECT_EQ(config->AssetBundle_Patch_Version(), "0.0.0");
-    EXPECT_EQ(config->DailyRewardHearts(), 2);
-
-    ASSERT_TRUE(config->ApplyJson(json{{"patch_version", "1.2.0"}}));
+    // A mistyped field keeps its value; the others still apply.
+    EXPECT_TRUE(config->ApplyJson(json::parse(
+        R"({"patch_version": "1.2.0", "daily_reward_hearts": [], "daily_reward_hearts_max_count": 6.0})")));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Warning,
+        "[GameConfig] Reply field 'daily_reward_hearts' has the wrong type; it keeps its value"));
     EXPECT_EQ(config->AssetBundle_Patch_Version(), "1.2.0");
+    EXPECT_EQ(config->DailyRewardHearts(), 2);
+    EXPECT_EQ(config->DailyRewardHeartsMaxCount(), 6);
     EXPECT_EQ(config->ServerTime(), "2024-05-01 10:00:00");
+
+    EXPECT_FALSE(config->ApplyJson(json::array({json{{"patch_version", "9.9.9"}}})));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "[GameConfig] Reply not applied: not a JSON object"));
+    EXPECT_EQ(config->AssetBundle_Patch_Version(), "1.2.0");
 }
 
 }  // namespace

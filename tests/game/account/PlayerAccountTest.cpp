@@ -6,6 +6,7 @@
 
 #include "engine/Harness.h"
 #include "engine/Log.h"
+#include "game/account/ChapterStatus.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -145,51 +146,51 @@ TEST_F(PlayerAccountTest, ReplyReplacesListsWholeAndEarlierRecordsStayValid) {
     EXPECT_NE(account->GetSaveData(3, 1), nullptr);
 }
 
-TEST_F(PlayerAccountTest, ReplyOfTheWrongShapeChangesNothing) {
+// One mistyped field costs that field only: the rest of the reply still reaches the account.
+TEST_F(PlayerAccountTest, AReplyIsAppliedFieldByFieldKeepingWhatItCannotRead) {
     login();
-    const auto record = account->GetSaveData(1, 1);
-    const std::string before = json{{"user", account->UserID()},
-                                    {"keys", account->KeyCount()},
-                                    {"times", account->DailyRewardTimes()},
-                                    {"records", account->BookStatusData()->size()},
-                                    {"name", account->GetKeyValue("PLAYERNAME")}}
-                                   .dump();
+    log.Clear();
+    ASSERT_TRUE(account->ApplyAccountReply(json::parse(R"({
+        "user_id": "u-18", "token": "tok2", "device_id": 12345, "gem_count": 12.0,
+        "is_first_login": "false", "key_count": "three", "daily_reward_times": 2.5,
+        "bookStatusData": [{"book_id": 4, "chapter_id": "2b", "chapter_index": 7.0}, 7, {"book_id": 5}],
+        "bookDependencyData": {"dependency_key": "k"}
+    })")));
+    EXPECT_EQ(account->UserID(), "u-18");
+    EXPECT_EQ(account->Token(), "tok2");
+    EXPECT_EQ(account->KeyCount(), 3);
+    EXPECT_EQ(account->DailyRewardTimes(), 2);
+    // The list is replaced: its readable entries, each field it could read.
+    ASSERT_EQ(account->BookStatusData()->size(), 2u);
+    EXPECT_EQ(*account->BookStatusData()->at(0), (ChapterStatus{.book_id = 4, .chapter_index = 7}));
+    EXPECT_EQ(account->BookStatusData()->at(1)->book_id, 5);
+    EXPECT_EQ(account->GetKeyValue("PLAYERNAME"), "Ada") << "a list that is no list keeps the old one";
 
-    struct Case {
-        const char* reply;
-        const char* logged;
-    };
-    const Case cases[] = {
-        {R"([{"user_id": "x"}])", "not a JSON object"},
-        {R"("user_id")", "not a JSON object"},
-        {R"({"user_id": "x", "key_count": "three"})", "key_count has the wrong type"},
-        {R"({"user_id": "x", "key_count": 2.5})", "key_count has the wrong type"},
-        {R"({"user_id": "x", "key_count": 3000000000})", "key_count has the wrong type"},
-        {R"({"user_id": 42})", "user_id has the wrong type"},
-        {R"({"user_id": "x", "is_first_login": "yes"})", "is_first_login has the wrong type"},
-        {R"({"user_id": "x", "bookStatusData": {"book_id": 1}})", "bookStatusData has the wrong type"},
-        {R"({"user_id": "x", "bookStatusData": [{"book_id": 1}, 7]})",
-         "bookStatusData[1] has the wrong type"},
-        {R"({"user_id": "x", "bookStatusData": [{"book_id": 1}, {"chapter_id": "2b"}]})",
-         "bookStatusData[1].chapter_id has the wrong type"},
-        {R"({"user_id": "x", "bookDependencyData": [{"dependency_value": 1}]})",
-         "bookDependencyData[0].dependency_value has the wrong type"},
-        {R"({"user_id": "x", "actionData": [{"price": 0}]})", "actionData[0].price has the wrong type"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reply);
+    std::vector<std::string> warnings;
+    for (const LogLine& line : log.Lines())
+        if (line.level == LogLevel::Warning)
+            warnings.push_back(line.text);
+    const std::string kept = "' has the wrong type; it keeps its value";
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "[PlayerAccount] Reply field 'device_id" + kept,
+                  "[PlayerAccount] Reply field 'key_count" + kept,
+                  "[PlayerAccount] Reply field 'daily_reward_times" + kept,
+                  "[PlayerAccount] Reply field 'bookStatusData[0].chapter_id" + kept,
+                  "[PlayerAccount] Reply entry 'bookStatusData[1]' is not an object; it is left out",
+                  "[PlayerAccount] Reply field 'bookDependencyData" + kept,
+              }));
+}
+
+TEST_F(PlayerAccountTest, AReplyThatIsNoObjectChangesNothing) {
+    login();
+    for (const char* reply : {R"([{"user_id": "x"}])", R"("user_id")", "null"}) {
+        SCOPED_TRACE(reply);
         log.Clear();
-        EXPECT_FALSE(account->ApplyAccountReply(json::parse(c.reply)));
-        EXPECT_TRUE(
-            log.Contains(LogLevel::Warning, std::string("[PlayerAccount] Reply not applied: ") + c.logged));
-        const std::string after = json{{"user", account->UserID()},
-                                       {"keys", account->KeyCount()},
-                                       {"times", account->DailyRewardTimes()},
-                                       {"records", account->BookStatusData()->size()},
-                                       {"name", account->GetKeyValue("PLAYERNAME")}}
-                                      .dump();
-        EXPECT_EQ(after, before);
-        EXPECT_EQ(account->GetSaveData(1, 1), record);
+        EXPECT_FALSE(account->ApplyAccountReply(json::parse(reply)));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "[PlayerAccount] Reply not applied: not a JSON object"));
+        EXPECT_EQ(account->UserID(), "u-17");
+        EXPECT_EQ(account->BookStatusData()->size(), 4u);
     }
 }
 

@@ -8,7 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-TEST(RecordJson, Int32AcceptsNumbersAndPlainDecimalStringsInRange) {
+TEST(RecordJson, Int32AcceptsWholeNumbersAndPlainDecimalStringsInRange) {
     struct Case {
         json value;
         std::optional<std::int32_t> expected;
@@ -32,7 +32,11 @@ TEST(RecordJson, Int32AcceptsNumbersAndPlainDecimalStringsInRange) {
         {"1e3", std::nullopt},
         {"0x10", std::nullopt},
         {"12abc", std::nullopt},
-        {3.0, std::nullopt},
+        {3.0, 3},
+        {-12.0, -12},
+        {2.5, std::nullopt},
+        {2147483648.0, std::nullopt},
+        {1e300, std::nullopt},
         {true, std::nullopt},
         {nullptr, std::nullopt},
         {json::array({1}), std::nullopt},
@@ -41,14 +45,15 @@ TEST(RecordJson, Int32AcceptsNumbersAndPlainDecimalStringsInRange) {
         EXPECT_EQ(recordjson::ReadInt32(c.value), c.expected) << c.value.dump();
 }
 
-TEST(RecordJson, BoolAcceptsFlagsAndZeroOrOne) {
+TEST(RecordJson, BoolAcceptsFlagsZeroOrOneAndTheirNames) {
     struct Case {
         json value;
         std::optional<bool> expected;
     };
     const Case cases[] = {
-        {true, true}, {false, false}, {1, true},    {0, false}, {"1", true},   {"0", false},
-        {2, {}},      {-1, {}},       {"true", {}}, {"", {}},   {nullptr, {}}, {1.0, {}},
+        {true, true},   {false, false},   {1, true},     {0, false},   {"1", true}, {"0", false},
+        {"true", true}, {"false", false}, {1.0, true},   {0.0, false}, {2, {}},     {-1, {}},
+        {"True", {}},   {"", {}},         {nullptr, {}}, {0.5, {}},    {"yes", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(recordjson::ReadBool(c.value), c.expected) << c.value.dump();

@@ -254,6 +254,32 @@ TEST_F(CameraAnimationTest, ClipByNameReplacesTheIdleClipAndPlaysWhenPlayedOrSki
     EXPECT_EQ(transcript, (Lines{"animation 'sway'", "animation 'sway'", "animation 'push_in'"}));
 }
 
+TEST_F(CameraAnimationTest, CameraObeysPlacementsMovesAndResetsAfterAClipHasPlayed) {
+    engine::AnimationClip pan;
+    pan.name = "pan";
+    pan.length = 1;
+    pan.position =
+        engine::AnimationTrack<Vec3>{engine::Interpolation::Linear, {{0, {0, 0, -10}}, {1, {2, 1, -10}}}};
+    pan.zoom = engine::AnimationTrack<float>{engine::Interpolation::Linear, {{0, 5.4f}, {1, 4}}};
+    effects->CameraClips.Register(pan);
+    load({{1, R"({"type": "CameraAnimationCommand", "CameraAnimationClip": "pan"},)" + LineEnd()},
+          {2, R"({"type": "CameraMovementCommand", "position": [5, 1, 0], "zoom": 0.5, "duration": 0})"},
+          {3, R"({"type": "CameraMovementCommand", "position": [-3, 0, 0], "zoom": 0, "duration": 0.5})"},
+          {4, R"({"type": "CameraResetCommand", "delay": -1, "duration": 0})"}});
+    execute(0);
+    h.StepFor(1.5);
+    expectCamera({2, 1, -10}, 4);
+    execute(1);
+    h.StepFor(1);
+    expectCamera({5, 1, -10}, 2.7f);
+    execute(2);
+    h.StepFor(1);
+    expectCamera({-3, 0, -10}, 5.4f);
+    execute(3);
+    h.StepFor(1);
+    expectCamera({0, 0, -10}, 5.4f);
+}
+
 TEST_F(CameraAnimationTest, UnknownOrUnsafeClipNamesLeaveTheAnimationAlone) {
     writeClip("broken", R"({"tracks": {"wobble": {}}})");
     struct Case {

@@ -52,12 +52,14 @@ TEST_F(StageEffectObjectsTest, BreathingSwayRidesOnWhateverElseMovesTheRig) {
     EXPECT_NEAR(rig->WorldPosition().y, 3 + std::sin(1.0f), 1e-5f);
     EXPECT_EQ(rig->WorldPosition().x, 2);
 
-    // Moved from outside: the sway continues from the new place.
+    // Moved from outside: the sway goes on swinging from the new place, without adding its swing again.
     rig->transform.localPosition.x = 5;
-    const float movedY = rig->WorldPosition().y;
+    const Vec3 moved = rig->WorldPosition();
+    const float swingBefore = std::sin(static_cast<float>(sway->Timer()));
     h.Step();
-    EXPECT_EQ(sway->BasePosition(), (Vec3{5, movedY, -10}));
-    EXPECT_NEAR(rig->WorldPosition().y, movedY + std::sin(static_cast<float>(sway->Timer())), 1e-5f);
+    EXPECT_EQ(rig->WorldPosition().x, 5);
+    EXPECT_NEAR(rig->WorldPosition().y, moved.y + std::sin(static_cast<float>(sway->Timer())) - swingBefore,
+                1e-5f);
 
     effects->BreakShake(false);
     const Vec3 stopped = rig->WorldPosition();
@@ -66,7 +68,31 @@ TEST_F(StageEffectObjectsTest, BreathingSwayRidesOnWhateverElseMovesTheRig) {
     effects->BreakShake(true);
     EXPECT_EQ(sway->Timer(), 0);
     h.Step();
-    EXPECT_NEAR(rig->WorldPosition().y, movedY + std::sin(static_cast<float>(h.dt)), 1e-5f);
+    EXPECT_NEAR(rig->WorldPosition().y, stopped.y + std::sin(static_cast<float>(h.dt)), 1e-5f);
+}
+
+// A camera tween wins over the sway while it runs; when it ends the sway must not jump back in.
+TEST_F(StageEffectObjectsTest, BreathingSwayCarriesOnSmoothlyWhenACameraTweenEnds) {
+    engine::Camera* camera = makeCamera({0, 0, -10});
+    auto* sway = camera->gameObject()->AddComponent<CameraBreathShake>();
+    sway->amount = {0, 0.12f, 0};
+    auto* effects = eng.CreateObject("CameraEffectManager")->AddComponent<CameraEffectManager>();
+    effects->breathShake = sway;
+    h.StepFor(1.2);  // well into the swing: sin(1.2) × 0.12 ≈ 0.11
+    effects->MoveCamera({2, 0, 0}, 0, 0.5f);
+    float previousY = camera->gameObject()->WorldPosition().y;
+    float largestStep = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        h.Step();
+        const float y = camera->gameObject()->WorldPosition().y;
+        // From shortly before the tween's end, when its own motion has all but stopped.
+        if (frame >= 26)
+            largestStep = std::max(largestStep, std::abs(y - previousY));
+        previousY = y;
+    }
+    // The sway's own speed is at most 0.12 units a second: 0.002 a frame.
+    EXPECT_LT(largestStep, 0.0021f);
+    EXPECT_NEAR(camera->gameObject()->WorldPosition().x, 2, 1e-5f);
 }
 
 class TouchParticleTest : public StageEffectObjectsTest {

@@ -172,6 +172,89 @@ TEST(DialogueSystem, PlayDialogueContinuesWithTheOtherScriptInTheSameRun) {
     EXPECT_EQ(ds.CurrentRowID(), 60);
 }
 
+TEST(DialogueSystem, ChainsThatComeBackToARowStopWithOneErrorAndWaitForATap) {
+    const std::string loopBack = LineEnd(R"("delay": 0, "auto": true, "nextDesID": 1)");
+    const std::string chainOn = LineEnd(R"("delay": 0, "auto": true)");
+    auto play = [](const std::string& name) {
+        return R"({"type": "PlayDialogueCommand", "script": ")" + name + R"("})";
+    };
+    struct Case {
+        std::map<std::string, std::string> files;
+        std::string error;
+        Events events;
+        int waitingRow;
+    };
+    const std::vector<Case> cases = {
+        {{{"a", ScriptJson({{1, loopBack}, {9, LineEnd()}}, "a")}},
+         "Rows chain in a loop without a pause in script \"a\": 1 -> 1; stopped until the next tap",
+         {"RowPlaying 1 @0", "RowDone 1 @0"},
+         1},
+        {{{"a", ScriptJson({{1, chainOn}, {2, loopBack}, {9, LineEnd()}}, "a")}},
+         "Rows chain in a loop without a pause in script \"a\": 1 -> 2 -> 1; stopped until the next tap",
+         {"RowPlaying 1 @0", "RowDone 1 @0", "RowPlaying 2 @0", "RowDone 2 @0"},
+         1},
+        {{{"a", ScriptJson({{1, play("a")}}, "a")}},
+         "Rows chain in a loop without a pause in script \"a\": 1 -> 1; stopped until the next tap",
+         {"RowPlaying 1 @0"},
+         1},
+        {{{"a", ScriptJson({{1, play("b")}}, "a")}, {"b", ScriptJson({{7, play("a")}}, "b")}},
+         "Rows chain in a loop without a pause in scripts \"a\", \"b\": a:1 -> b:7 -> a:1; stopped until "
+         "the next tap",
+         {"RowPlaying 1 @0", "RowPlaying 7 @0"},
+         1},
+    };
+    for (const Case& c : cases) {
+        ScriptLibrary library(
+            [&](const std::string& n) { return std::optional<std::string>(c.files.at(n)); });
+        StoryScene scene;
+        auto& ds = *scene.system;
+        ds.LoadScript(library.Load("a"));
+        scene.events.clear();
+        LogCapture log;
+        ds.ScreenClick();
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.error;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.error))
+            << (log.Lines().empty() ? "" : log.Lines()[0].text);
+        EXPECT_EQ(scene.events, c.events) << c.error;
+        EXPECT_TRUE(ds.Ready());
+        EXPECT_EQ(ds.CurrentRowID(), c.waitingRow);
+        // The next tap runs the loop once more and stops again.
+        ds.ScreenClick();
+        EXPECT_EQ(log.Count(LogLevel::Error), 2);
+        EXPECT_TRUE(ds.Ready());
+    }
+}
+
+TEST(DialogueSystem, SkippingIntoARowThatChainsToItselfStopsTheLoop) {
+    StoryScene scene;
+    auto script = ParseScript(ScriptJson(
+        {{1, LineEnd()}, {2, LineEnd(R"("delay": 0, "auto": true, "nextDesID": 2)")}, {3, LineEnd()}}));
+    auto& ds = *scene.system;
+    ds.LoadScript(script.get());
+    LogCapture log;
+    EXPECT_TRUE(ds.SkipToRow(2));
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "Rows chain in a loop without a pause in script \"test\": 2 -> 2; stopped until "
+                             "the next tap"));
+    EXPECT_TRUE(ds.Ready());
+    EXPECT_EQ(ds.CurrentRowID(), 2);
+}
+
+TEST(DialogueSystem, LongChainsWithoutALoopPlayToTheirEnd) {
+    std::vector<std::pair<int, std::string>> rows;
+    for (int id = 1; id <= 30000; ++id)
+        rows.emplace_back(id, LineEnd(R"("delay": 0, "auto": true)"));
+    rows.emplace_back(30001, LineEnd());
+    auto script = ParseScript(ScriptJson(rows));
+    StoryScene scene;
+    scene.system->LoadScript(script.get());
+    LogCapture log;
+    scene.system->ScreenClick();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(scene.system->CurrentRowID(), 30001);
+    EXPECT_EQ(scene.events.back(), "RowPlaying 30001 @0");
+}
+
 TEST(DialogueSystem, PlayRowIsIgnoredWithoutAScriptOrOutsideIt) {
     StoryScene scene;
     scene.system->PlayRow();

@@ -165,9 +165,9 @@ TEST(ScriptLoader, BrokenScriptsAreRefusedWithTheirPlace) {
     }
 }
 
-TEST(ScriptLoader, UnknownAndRepeatedFieldsAndRowIDsLoadWithWarnings) {
+TEST(ScriptLoader, UnknownAndRepeatedFieldsLoadWithWarnings) {
     ScriptReadResult read = ScriptLoader::Read(R"({"commandBlocks": [{"ID": 4, "commands": []},
-        {"ID": 4, "comands": [], "commands": [{"type": "LineEndCommand", "dealy": 2, "auto": true, "auto": false,
+        {"ID": 5, "comands": [], "commands": [{"type": "LineEndCommand", "dealy": 2, "auto": true, "auto": false,
           "jumpMaps": [{"Value": "a", "DesID": 1, "Desid": 2}]}]}], "colour": "red"})",
                                                "test.json");
     ASSERT_TRUE(read.script);
@@ -175,18 +175,14 @@ TEST(ScriptLoader, UnknownAndRepeatedFieldsAndRowIDsLoadWithWarnings) {
     EXPECT_EQ(
         messages(read.diagnostics),
         (std::vector<std::string>{
-            "test.json:2:19: row 4: field \"comands\" is not a field of a row; it is ignored; did you mean "
-            "\"commands\"?",
-            "test.json:2:74: row 4, command 0 (LineEndCommand): field \"dealy\" is not a field of "
+            "test.json:2:19: row 5: field \"comands\" is not a field of a row; it is ignored; did you "
+            "mean \"commands\"?",
+            "test.json:2:74: row 5, command 0 (LineEndCommand): field \"dealy\" is not a field of "
             "LineEndCommand; it is ignored; did you mean \"delay\"?",
-            "test.json:2:100: row 4, command 0 (LineEndCommand): field \"auto\" is given twice; the last one "
-            "counts",
-            "test.json:3:51: row 4, command 0 (LineEndCommand): field \"jumpMaps[0].Desid\" is not a field "
-            "of "
-            "this record; it is ignored",
-            "test.json:2:16: row 4: field \"ID\" is already the ID of the row at position 0; jumps to it go "
-            "to "
-            "that row",
+            "test.json:2:100: row 5, command 0 (LineEndCommand): field \"auto\" is given twice; the last "
+            "one counts",
+            "test.json:3:51: row 5, command 0 (LineEndCommand): field \"jumpMaps[0].Desid\" is not a "
+            "field of this record; it is ignored",
             "test.json:3:69: field \"colour\" is not a field of a script; it is ignored",
         }));
     auto* lineEnd = dynamic_cast<LineEndCommand*>(read.script->Item(1)->commands[0]);

@@ -16,8 +16,9 @@ inline std::unique_ptr<DialogueScript> ParseScript(const std::string& json) {
 }
 
 // Rows as JSON: each entry is {rowID, commandsJson}.
-inline std::string ScriptJson(const std::vector<std::pair<int, std::string>>& rows) {
-    std::string json = R"({"id": "test", "commandBlocks": [)";
+inline std::string ScriptJson(const std::vector<std::pair<int, std::string>>& rows,
+                              const std::string& id = "test") {
+    std::string json = R"({"id": ")" + id + R"(", "commandBlocks": [)";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i)
             json += ",";

@@ -1,0 +1,306 @@
+#include "app/ContentTool.h"
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ContentSourceTree.h"
+#include "engine/Log.h"
+#include "engine/content/ArchiveWriter.h"
+#include "engine/content/AssetBundleManifest.h"
+#include "engine/content/AssetName.h"
+#include "engine/stage/AnimationClip.h"
+#include "engine/stage/ContentJson.h"
+#include "engine/stage/FigureAsset.h"
+#include "game/story/ScriptLint.h"
+#include "game/story/ScriptLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kBundleUsage = "usage: velorath bundle SRC OUT --platform PLATFORM --version VERSION\n";
+const char* kLintUsage = "usage: velorath lint PATH   (a script, a folder of scripts or a source tree)\n";
+
+struct Report {
+    int errors = 0;
+    int warnings = 0;
+    std::ostream& err;
+
+    void add(bool error, const std::string& line) {
+        ++(error ? errors : warnings);
+        err << line << "\n";
+    }
+    void add(const SourceProblem& problem) {
+        add(problem.error, problem.path + ": " + (problem.error ? "error: " : "warning: ") + problem.text);
+    }
+    void add(const LintDiagnostic& diagnostic) {
+        add(diagnostic.severity == LintSeverity::Error, diagnostic.ToString());
+    }
+    void summary() const {
+        err << errors << (errors == 1 ? " error, " : " errors, ") << warnings
+            << (warnings == 1 ? " warning\n" : " warnings\n");
+    }
+};
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return std::nullopt;
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    std::string text;
+    // Spare capacity lets the script loader parse the text in place.
+    text.reserve(static_cast<std::size_t>(size) + simdjson::SIMDJSON_PADDING);
+    text.resize(static_cast<std::size_t>(size));
+    if (!in.read(text.data(), size))
+        return std::nullopt;
+    return text;
+}
+
+std::string stripSuffix(const std::string& name, std::string_view suffix) {
+    return name.substr(0, name.size() - suffix.size());
+}
+
+// Lints everything one archive holds: its scripts through the command kinds' rules, its figures and
+// camera clips, and its tables as JSON. Assets are checked against the archive and its dependencies.
+void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, const std::string& where,
+                 Report& report, const std::optional<std::string>& onlyEntry = std::nullopt) {
+    AssetHolder holder;
+    holder.where = where;
+    holder.holds = [&](AssetKind kind, std::string_view name) {
+        for (std::string_view extension : AssetExtensions(kind))
+            if (tree.Holds(archive, std::string(name) + std::string(extension)))
+                return true;
+        return false;
+    };
+
+    ScriptLibrary library([&](const std::string& name) -> std::optional<std::string> {
+        const std::string entry = name + ".json";
+        if (!std::binary_search(archive.entries.begin(), archive.entries.end(), entry))
+            return std::nullopt;
+        return readFile(archive.folder / entry);
+    });
+    // The loader's errors and warnings and the lint's findings, placed in their files, come here.
+    library.SetDisplayName(
+        [&](const std::string& name) { return (archive.folder / (name + ".json")).string(); });
+    library.SetLintOptions({"", holder});
+    library.SetSink([&](const ScriptDiagnostic& diagnostic) { report.add(diagnostic); });
+
+    for (const std::string& entry : archive.entries) {
+        const fs::path path = archive.folder / entry;
+        if (!entry.ends_with(".json") || (onlyEntry && entry != *onlyEntry))
+            continue;
+        std::optional<std::string> text = readFile(path);
+        if (!text) {
+            report.add(true, path.string() + ": error: cannot be read");
+            continue;
+        }
+        std::string error;
+        if (entry.ends_with(".figure.json")) {
+            std::optional<engine::FigureAsset> figure = engine::FigureAsset::FromJson(*text, error);
+            if (!figure) {
+                report.add(true, path.string() + ": error: " + error);
+                continue;
+            }
+            auto requirePicture = [&](const std::string& sprite, const std::string& layer) {
+                if (!sprite.empty() && !holder.holds(AssetKind::Picture, sprite))
+                    report.add(true, path.string() + ": error: picture '" + sprite + "' of layer '" + layer +
+                                         "' is not in " + where);
+            };
+            for (auto& layer : figure->layers)
+                requirePicture(layer.sprite, layer.name);
+            for (auto& [skin, sprites] : figure->skins)
+                for (auto& [layer, sprite] : sprites)
+                    requirePicture(sprite, layer);
+            continue;
+        }
+        if (entry.ends_with(".anim.json")) {
+            if (!engine::AnimationClip::FromJson(*text, error))
+                report.add(true, path.string() + ": error: " + error);
+            continue;
+        }
+        std::optional<nlohmann::json> json = engine::ParseContentJson(*text, error);
+        if (!json) {
+            report.add(true, path.string() + ": error: " + error);
+            continue;
+        }
+        if (!json->is_object() || !json->contains("commandBlocks"))
+            continue;  // a table: any JSON will do
+        // Each script is checked once, by the library, when it or a script naming it first loads.
+        engine::LogCapture log;
+        library.Load(stripSuffix(entry, ".json"));
+        for (auto& line : log.Lines())
+            if (line.level != engine::LogLevel::Info)
+                report.add(line.level == engine::LogLevel::Error,
+                           path.string() + ": " +
+                               (line.level == engine::LogLevel::Error ? "error: " : "warning: ") + line.text);
+    }
+}
+
+void lintTree(const ContentSourceTree& tree, bool looseFolder, Report& report) {
+    for (auto& [name, archive] : tree.Archives())
+        lintArchive(tree, archive,
+                    looseFolder ? "the folder '" + archive.folder.string() + "'"
+                                : "the archive '" + name + "' or its dependencies",
+                    report);
+}
+
+bool isPlainFolderName(const std::string& text) {
+    return engine::IsSafeAssetName(text) && text.find('/') == std::string::npos;
+}
+
+bool writeFile(const fs::path& path, const std::string& bytes, std::string& error) {
+    std::error_code code;
+    fs::create_directories(path.parent_path(), code);
+    if (fs::is_directory(path, code)) {
+        error = path.string() + " is a folder";
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int LintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << kLintUsage;
+        return 0;
+    }
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+        err << "velorath lint: " << (args.empty() ? "no path given" : "one path is linted at a time") << "\n"
+            << kLintUsage;
+        return 2;
+    }
+    const fs::path path = args[0];
+    Report report{0, 0, err};
+    std::vector<SourceProblem> problems;
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) {
+        // A script alone is linted against its own folder, where its assets sit; what else lies there
+        // is not its business.
+        const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        std::optional<ContentSourceTree> tree = ContentSourceTree::ReadFolder(folder, problems);
+        if (tree)
+            lintArchive(*tree, tree->Archives().begin()->second, "the folder '" + folder.string() + "'",
+                        report, path.filename().string());
+        else
+            for (auto& problem : problems)
+                report.add(problem);
+        report.summary();
+        return report.errors > 0 || !tree ? 1 : 0;
+    }
+    if (!fs::is_directory(path, error)) {
+        err << "velorath lint: " << path.string() << " is neither a file nor a folder\n";
+        return 2;
+    }
+    // A folder that holds assets itself is a loose chapter folder; one that holds only folders is a tree.
+    bool loose = false;
+    for (auto& entry : fs::directory_iterator(path, error))
+        loose = loose || (entry.is_regular_file() && IsAssetFileName(entry.path().filename().string()));
+    std::optional<ContentSourceTree> tree =
+        loose ? ContentSourceTree::ReadFolder(path, problems) : ContentSourceTree::Read(path, problems);
+    for (auto& problem : problems)
+        report.add(problem);
+    if (tree)
+        lintTree(*tree, loose, report);
+    report.summary();
+    return report.errors > 0 || !tree ? 1 : 0;
+}
+
+int BundleCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> paths;
+    std::string platform, version;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            out << kBundleUsage;
+            return 0;
+        }
+        if (a == "--platform" || a == "--version") {
+            if (i + 1 >= args.size() || !isPlainFolderName(args[i + 1])) {
+                err << "velorath bundle: " << a << " needs a folder name\n" << kBundleUsage;
+                return 2;
+            }
+            (a == "--platform" ? platform : version) = args[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            err << "velorath bundle: unknown option " << a << "\n" << kBundleUsage;
+            return 2;
+        } else {
+            paths.push_back(a);
+        }
+    }
+    if (paths.size() != 2 || platform.empty() || version.empty()) {
+        err << "velorath bundle: "
+            << (paths.size() != 2 ? "needs a source tree and an output folder"
+                                  : "needs --platform and --version")
+            << "\n"
+            << kBundleUsage;
+        return 2;
+    }
+
+    Report report{0, 0, err};
+    std::vector<SourceProblem> problems;
+    std::optional<ContentSourceTree> tree = ContentSourceTree::Read(paths[0], problems);
+    for (auto& problem : problems)
+        report.add(problem);
+    if (tree) {
+        for (auto& [name, archive] : tree->Archives())
+            if (name == version || name.starts_with(version + "/"))
+                report.add(true, archive.folder.string() + ": error: '" + name +
+                                     "' would clash with the manifest archive '" + version + "'");
+        lintTree(*tree, false, report);
+    }
+    if (!tree || report.errors > 0) {
+        report.summary();
+        err << "velorath bundle: nothing was written\n";
+        return 1;
+    }
+
+    const fs::path target = fs::path(paths[1]) / platform / version;
+    engine::AssetBundleManifest manifest;
+    std::string error;
+    for (auto& [name, archive] : tree->Archives()) {
+        engine::ArchiveWriter writer;
+        for (const std::string& entry : archive.entries) {
+            std::optional<std::string> bytes = readFile(archive.folder / entry);
+            if (!bytes) {
+                err << "velorath bundle: cannot read " << (archive.folder / entry).string() << "\n";
+                return 1;
+            }
+            writer.Add(entry, std::move(*bytes));
+        }
+        std::optional<std::string> bytes = writer.Finish(error);
+        if (!bytes || !writeFile(target / name, *bytes, error)) {
+            err << "velorath bundle: " << name << ": " << error << "\n";
+            return 1;
+        }
+        const engine::Hash128 hash = engine::Hash128::Of(*bytes);
+        manifest.Set(name, hash, archive.dependencies);
+        out << name << ": " << archive.entries.size()
+            << (archive.entries.size() == 1 ? " asset, " : " assets, ") << bytes->size() << " bytes, "
+            << hash.ToString() << "\n";
+    }
+    engine::ArchiveWriter writer;
+    writer.Add(std::string(engine::AssetBundleManifest::EntryName), manifest.ToJson());
+    std::optional<std::string> bytes = writer.Finish(error);
+    if (!bytes || !writeFile(target / version, *bytes, error)) {
+        err << "velorath bundle: the manifest: " << error << "\n";
+        return 1;
+    }
+    out << "manifest " << (target / version).string() << ": " << tree->Archives().size()
+        << (tree->Archives().size() == 1 ? " archive\n" : " archives\n");
+    if (report.warnings > 0)
+        report.summary();
+    return 0;
+}

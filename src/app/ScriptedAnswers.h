@@ -1,0 +1,53 @@
+#pragma once
+// What the runner and the preview's screenshots answer in the player's place, so that a scripted run
+// gets through the dialogs it meets: --answer "TITLE=BUTTON" presses that button on every popup with
+// that title once the popup takes presses, and --prompt TEXT is typed into prompt popups. A popup no
+// answer names stays up. Each kind of scripted answer is parsed and given here, in one place.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Handle.h"
+
+namespace engine {
+class Engine;
+}
+class Popup;
+
+struct AnswerOptions {
+    // Popup title and the label of the button to press, in the order given.
+    std::vector<std::pair<std::string, std::string>> popupAnswers;
+    std::optional<std::string> promptText;
+};
+
+// Reads --answer or --prompt at args[i], moving i past its value. Returns false when the argument is
+// neither; `error` is set for a bad value.
+bool ParseAnswerOption(const std::vector<std::string>& args, std::size_t& i, AnswerOptions& options,
+                       std::optional<std::string>& error);
+// The options' lines of a usage text.
+extern const char* const kAnswerUsage;
+
+class ScriptedAnswers {
+public:
+    ScriptedAnswers(engine::Engine& engine, AnswerOptions options);
+    ~ScriptedAnswers();
+    ScriptedAnswers(const ScriptedAnswers&) = delete;
+    ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;
+
+    // Call after every frame: answers the showing popup in the next frame's input, as a press would
+    // arrive, once it takes presses.
+    void AfterFrame();
+
+private:
+    engine::Engine& engine;
+    AnswerOptions options;
+    engine::ListenerId shownListener = 0;
+    // The popup showing now and what was done to it in this showing.
+    engine::Handle<Popup> current;
+    std::uint64_t showing = 0;
+    std::uint64_t handledShowing = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The game's three scenes by name, for the engine's scene loads: "Login" (the start-up flow),
+// "MainMenu" (the menus) and "Story" (a chapter). Login and the main menu are empty until their flows
+// arrive; the story scene's figures and camera clips are read from `contentFolder`.
+
+#include <string>
+
+namespace engine {
+class SceneRegistry;
+}
+
+namespace GameScenes {
+
+inline constexpr const char* Login = "Login";
+inline constexpr const char* MainMenu = "MainMenu";
+inline constexpr const char* Story = "Story";
+
+void Register(engine::SceneRegistry& registry, const std::string& contentFolder);
+
+}  // namespace GameScenes

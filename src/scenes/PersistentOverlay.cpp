@@ -1,0 +1,347 @@
+#include "scenes/PersistentOverlay.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/FadeGroup.h"
+#include "engine/ui/FontLibrary.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RichTextLabel.h"
+#include "engine/ui/UIBuilders.h"
+#include "game/content/LoadingBar.h"
+#include "game/popup/AlertPopup.h"
+#include "game/popup/ModalPopup.h"
+#include "game/popup/NotificationBar.h"
+#include "game/popup/PopupManager.h"
+#include "game/popup/PromptPopup.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Rect;
+using engine::Vec2;
+
+namespace {
+
+// --- look ------------------------------------------------------------------------------------------
+
+constexpr Color kInkColor{0.16f, 0.14f, 0.2f, 1};
+constexpr Color kButtonInkColor = Color::White();
+constexpr Color kPlaceholderColor{0.55f, 0.5f, 0.58f, 1};
+constexpr Color kBackdropColor{0.08f, 0.04f, 0.1f, 0.55f};
+constexpr float kTitleFontSize = 50;
+constexpr float kContentFontSize = 38;
+constexpr float kButtonFontSize = 40;
+
+// --- popups: a panel in the middle of the screen over a dimmed backdrop ------------------------------
+
+constexpr Rect kPanelRect{460, 270, 1000, 540};
+constexpr Rect kTitleRect{520, 690, 880, 80};
+constexpr Rect kContentRect{520, 420, 880, 260};
+constexpr Rect kPromptContentRect{520, 610, 880, 80};
+constexpr Rect kFieldRect{560, 470, 800, 100};
+constexpr Rect kFieldTextRect{30, 0, 740, 100};
+constexpr Rect kSingleButtonRect{780, 310, 360, 100};
+constexpr Rect kNegativeButtonRect{540, 310, 360, 100};
+constexpr Rect kPositiveButtonRect{1020, 310, 360, 100};
+
+// --- the notification bar: parked above the top edge, it slides down into view ---------------------
+
+constexpr Vec2 kNoticeBarSize{1400, 264};
+constexpr Vec2 kNoticeIconSize{100, 100};
+constexpr float kNoticeIconX = -580;
+// The text sits in the part of the bar that shows, beside the icon.
+constexpr Rect kNoticeTextRect{200, 12, 1150, 150};
+constexpr float kNoticeFontSize = 36;
+
+// --- the loading overlay -------------------------------------------------------------------------
+
+constexpr Rect kBarFrameRect{360, 70, 1200, 56};
+constexpr Rect kBarFillRect{368, 78, 1184, 40};
+constexpr Rect kBarPercentageRect{1580, 60, 200, 76};
+constexpr Rect kBarLabelRect{360, 130, 1200, 50};
+constexpr Rect kIconRect{1740, 50, 120, 120};
+constexpr float kLoadingFontSize = 32;
+constexpr const char* kDefaultLoadingPictures[] = {"ui/loading_lanterns", "ui/loading_hearts"};
+// One sweep of the busy icon's ring.
+constexpr double kIconSweepSeconds = 1.2;
+
+// Shows an input field's text in a label, or its placeholder hint in a paler ink while it is empty.
+class FieldTextView : public engine::Component {
+public:
+    engine::Handle<engine::InputField> field;
+    engine::Handle<engine::RichTextLabel> label;
+
+protected:
+    void LateUpdate() override {
+        engine::InputField* f = field.Get();
+        engine::RichTextLabel* l = label.Get();
+        if (!f || !l)
+            return;
+        const bool hint = f->ShowsPlaceholder();
+        l->SetText(hint ? f->placeholder : f->Text());
+        l->color = hint ? kPlaceholderColor : kInkColor;
+    }
+};
+
+// Turns the busy icon's ring: its radial fill grows over one sweep and starts again.
+class LoadingIconSweep : public engine::Component {
+public:
+    engine::Handle<engine::Image> ring;
+
+protected:
+    void Update() override {
+        if (engine::Image* image = ring.Get()) {
+            const double phase = std::fmod(engine().unscaledTime(), kIconSweepSeconds) / kIconSweepSeconds;
+            image->SetFillAmount(static_cast<float>(phase));
+        }
+    }
+};
+
+engine::RichTextLabel* makeLabel(engine::Engine& engine, const std::string& name, GameObject* parent,
+                                 Rect rect, float fontSize, Color color,
+                                 engine::TextAlignment alignment = engine::TextAlignment::Middle) {
+    auto* label = engine::CreateUIObjectAt(engine, name, parent, rect)->AddComponent<engine::RichTextLabel>();
+    label->SetFontSize(fontSize);
+    label->SetAlignment(alignment);
+    label->color = color;
+    label->raycastTarget = false;
+    return label;
+}
+
+engine::Image* makeImage(engine::Engine& engine, const std::string& name, GameObject* parent, Rect rect,
+                         std::string sprite, Color color = Color::White()) {
+    engine::Image* image = engine::CreateImage(engine, name, parent, rect);
+    image->sprite = std::move(sprite);
+    image->color = color;
+    image->raycastTarget = false;
+    return image;
+}
+
+engine::FontFamily boldFamily() {
+    engine::FontFamily family = engine::FontLibrary::Shared().DefaultFamily();
+    family.regular = family.bold;
+    return family;
+}
+
+// A button with its picture and its label, centred; returns the label.
+engine::RichTextLabel* makeButton(engine::Engine& engine, const std::string& name, GameObject* parent,
+                                  Rect rect, const std::string& sprite, std::function<void()> onClick) {
+    engine::Button* button = engine::CreateButton(engine, name, parent, rect);
+    button->gameObject()->GetComponent<engine::Image>()->sprite = sprite;
+    button->onClick.Add(std::move(onClick));
+    engine::RichTextLabel* label =
+        makeLabel(engine, "Label", button->gameObject(), {0, 0, rect.width, rect.height}, kButtonFontSize,
+                  kButtonInkColor);
+    label->SetFont(boldFamily());
+    return label;
+}
+
+// The root every popup shares: it fills the screen, starts invisible and passing the pointer through,
+// and catches presses on its backdrop while it blocks.
+template <class P>
+P* makePopupRoot(engine::Engine& engine, const std::string& name, GameObject* parent) {
+    GameObject* root = engine::CreateUIObject(engine, name, parent);
+    auto* group = root->AddComponent<engine::FadeGroup>();
+    group->alpha = 0;
+    group->interactable = false;
+    group->blocksInput = false;
+    engine::Image* backdrop = engine::CreateImage(engine, "Backdrop", root, {0, 0, 1920, 1080});
+    backdrop->color = kBackdropColor;
+    makeImage(engine, "Panel", root, kPanelRect, "ui/popup_panel");
+    P* popup = root->AddComponent<P>();
+    popup->fadeGroup = group;
+    return popup;
+}
+
+engine::RichTextLabel* makeTitle(engine::Engine& engine, GameObject* root) {
+    engine::RichTextLabel* title = makeLabel(engine, "Title", root, kTitleRect, kTitleFontSize, kInkColor);
+    title->SetFont(boldFamily());
+    return title;
+}
+
+AlertPopup* buildAlert(engine::Engine& engine, GameObject* parent, const std::string& name) {
+    auto* popup = makePopupRoot<AlertPopup>(engine, name, parent);
+    GameObject* root = popup->gameObject();
+    engine::Handle<AlertPopup> self(popup);
+    popup->titleLabel = makeTitle(engine, root);
+    popup->contentLabel = makeLabel(engine, "Content", root, kContentRect, kContentFontSize, kInkColor);
+    popup->buttonLabel = makeButton(engine, "Button", root, kSingleButtonRect, "ui/popup_button", [self] {
+        if (AlertPopup* p = self.Get())
+            p->Confirm();
+    });
+    return popup;
+}
+
+ModalPopup* buildModal(engine::Engine& engine, GameObject* parent) {
+    auto* popup = makePopupRoot<ModalPopup>(engine, "ModalPopup", parent);
+    GameObject* root = popup->gameObject();
+    engine::Handle<ModalPopup> self(popup);
+    popup->titleLabel = makeTitle(engine, root);
+    popup->contentLabel = makeLabel(engine, "Content", root, kContentRect, kContentFontSize, kInkColor);
+    popup->negativeButtonLabel =
+        makeButton(engine, "NegativeButton", root, kNegativeButtonRect, "ui/popup_button_quiet", [self] {
+            if (ModalPopup* p = self.Get())
+                p->Confirm(false);
+        });
+    popup->positiveButtonLabel =
+        makeButton(engine, "PositiveButton", root, kPositiveButtonRect, "ui/popup_button", [self] {
+            if (ModalPopup* p = self.Get())
+                p->Confirm(true);
+        });
+    return popup;
+}
+
+PromptPopup* buildPrompt(engine::Engine& engine, GameObject* parent) {
+    auto* popup = makePopupRoot<PromptPopup>(engine, "PromptPopup", parent);
+    GameObject* root = popup->gameObject();
+    engine::Handle<PromptPopup> self(popup);
+    popup->titleLabel = makeTitle(engine, root);
+    popup->contentLabel = makeLabel(engine, "Content", root, kPromptContentRect, kContentFontSize, kInkColor);
+
+    engine::Image* fieldImage = engine::CreateImage(engine, "InputField", root, kFieldRect);
+    fieldImage->sprite = "ui/popup_field";
+    auto* field = fieldImage->gameObject()->AddComponent<engine::InputField>();
+    auto* view = fieldImage->gameObject()->AddComponent<FieldTextView>();
+    view->field = field;
+    view->label = makeLabel(engine, "Text", fieldImage->gameObject(), kFieldTextRect, kContentFontSize,
+                            kInkColor, engine::TextAlignment::MiddleLeft);
+    popup->inputField = field;
+
+    popup->buttonLabel = makeButton(engine, "Button", root, kSingleButtonRect, "ui/popup_button", [self] {
+        if (PromptPopup* p = self.Get())
+            p->Confirm();
+    });
+    return popup;
+}
+
+PopupManager* buildPopups(engine::Engine& engine) {
+    GameObject* canvas = engine::CreateCanvas(engine, "PopupCanvas", PersistentOverlay::PopupSortOrder);
+    auto* manager = canvas->AddComponent<PopupManager>();
+    engine::Engine* eng = &engine;
+    manager->defaultAlertPopup = engine::Template<AlertPopup>(
+        [eng](GameObject* parent) { return buildAlert(*eng, parent, "AlertPopup"); });
+    manager->diamondGetPopup = engine::Template<AlertPopup>(
+        [eng](GameObject* parent) { return buildAlert(*eng, parent, "DiamondGetPopup"); });
+    manager->defaultModalPopup =
+        engine::Template<ModalPopup>([eng](GameObject* parent) { return buildModal(*eng, parent); });
+    manager->defaultPromptPopup =
+        engine::Template<PromptPopup>([eng](GameObject* parent) { return buildPrompt(*eng, parent); });
+    return manager;
+}
+
+engine::RectTransform* topAnchored(engine::Engine& engine, const std::string& name, GameObject* parent,
+                                   Vec2 size, float x, float height) {
+    GameObject* object = engine.CreateObject(name, parent);
+    auto* rect = object->AddComponent<engine::RectTransform>();
+    rect->anchorMin = rect->anchorMax = {0.5f, 1};
+    rect->pivot = {0.5f, 1};
+    rect->sizeDelta = size;
+    rect->anchoredPosition = {x, height};
+    return rect;
+}
+
+NotificationBar* buildNotices(engine::Engine& engine) {
+    GameObject* canvas = engine::CreateCanvas(engine, "NoticeCanvas", PersistentOverlay::NoticeSortOrder);
+    engine.DontDestroyOnLoad(canvas);
+    engine::RectTransform* bar =
+        topAnchored(engine, "NoticeBar", canvas, kNoticeBarSize, 0, NotificationBar::BarHiddenHeight);
+    makeImage(engine, "Background", bar->gameObject(), {0, 0, kNoticeBarSize.x, kNoticeBarSize.y},
+              "ui/notice_bar");
+    engine::RichTextLabel* text = makeLabel(engine, "Text", bar->gameObject(), kNoticeTextRect,
+                                            kNoticeFontSize, kInkColor, engine::TextAlignment::MiddleLeft);
+    engine::RectTransform* icon = topAnchored(engine, "NoticeIcon", canvas, kNoticeIconSize, kNoticeIconX,
+                                              NotificationBar::IconHiddenHeight);
+    makeImage(engine, "Picture", icon->gameObject(), {0, 0, kNoticeIconSize.x, kNoticeIconSize.y},
+              "ui/notice_icon");
+
+    auto* notices = canvas->AddComponent<NotificationBar>();
+    notices->TextLabel = text;
+    notices->BGRect = bar;
+    notices->IconRect = icon;
+    return notices;
+}
+
+engine::FadeGroup* makeLayer(engine::Engine& engine, const std::string& name, GameObject* parent) {
+    auto* group = engine::CreateUIObject(engine, name, parent)->AddComponent<engine::FadeGroup>();
+    group->alpha = 0;
+    group->blocksInput = false;
+    return group;
+}
+
+LoadingBar* buildLoading(engine::Engine& engine) {
+    GameObject* canvas = engine::CreateCanvas(engine, "LoadingCanvas", PersistentOverlay::LoadingSortOrder);
+    // Configured while inactive, so that the overlay wakes with its layers in place.
+    canvas->SetActive(false);
+    auto* loading = canvas->AddComponent<LoadingBar>();
+
+    GameObject* overlay = engine::CreateUIObject(engine, "Overlay", canvas);
+    auto* overlayGroup = overlay->AddComponent<engine::FadeGroup>();
+    overlayGroup->blocksInput = false;
+    // Clear, but it catches every press while the overlay blocks.
+    engine::CreateImage(engine, "InputCatcher", overlay, {0, 0, 1920, 1080})->color = Color::Clear();
+    loading->LoadingCanvasGroup = overlayGroup;
+
+    engine::FadeGroup* picture = makeLayer(engine, "PictureLayer", overlay);
+    loading->LoadingImageFadeGroup = picture;
+    loading->LoadingImage = makeImage(engine, "Picture", picture->gameObject(), {0, 0, 1920, 1080}, "");
+    loading->DefaultImages.assign(std::begin(kDefaultLoadingPictures), std::end(kDefaultLoadingPictures));
+
+    engine::FadeGroup* barLayer = makeLayer(engine, "BarLayer", overlay);
+    loading->LoadingBarCanvasGroup = barLayer;
+    GameObject* barObject = barLayer->gameObject();
+    makeImage(engine, "Frame", barObject, kBarFrameRect, "ui/loading_bar_frame");
+    engine::Image* fill = makeImage(engine, "Fill", barObject, kBarFillRect, "ui/loading_bar_fill");
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    fill->SetFillAmount(0);
+    loading->BarFill = fill;
+    engine::RichTextLabel* percentage =
+        makeLabel(engine, "Percentage", barObject, kBarPercentageRect, kLoadingFontSize, Color::White(),
+                  engine::TextAlignment::MiddleLeft);
+    percentage->SetFont(boldFamily());
+    // Shown with the bar.
+    percentage->gameObject()->SetActive(false);
+    loading->BarPercentage = percentage;
+    loading->LoadingLabel =
+        makeLabel(engine, "Label", barObject, kBarLabelRect, kLoadingFontSize, Color::White());
+
+    engine::FadeGroup* iconLayer = makeLayer(engine, "IconLayer", overlay);
+    loading->LoadingIconCanvasGroup = iconLayer;
+    engine::Image* ring = makeImage(engine, "Ring", iconLayer->gameObject(), kIconRect, "ui/loading_icon");
+    ring->fillMethod = engine::FillMethod::Radial360;
+    iconLayer->gameObject()->AddComponent<LoadingIconSweep>()->ring = ring;
+
+    canvas->SetActive(true);
+    return loading;
+}
+
+}  // namespace
+
+PersistentOverlay PersistentOverlay::Build(engine::Engine& engine) {
+    PersistentOverlay built;
+    built.popups = PopupManager::Instance();
+    if (!built.popups)
+        built.popups = buildPopups(engine);
+    built.notices = engine.FindObjectOfType<NotificationBar>();
+    if (!built.notices)
+        built.notices = buildNotices(engine);
+    built.loading = LoadingBar::Instance();
+    if (!built.loading)
+        built.loading = buildLoading(engine);
+    return built;
+}
+
+bool PersistentOverlay::CatchesTaps() {
+    if (LoadingBar::IsLoading())
+        return true;
+    PopupManager* manager = PopupManager::Instance();
+    Popup* popup = manager ? manager->ActivePopup() : nullptr;
+    if (!popup)
+        return false;
+    const engine::FadeGroup* group = popup->fadeGroup.Get();
+    return !group || group->EffectiveBlocksInput();
+}

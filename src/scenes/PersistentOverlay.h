@@ -1,0 +1,29 @@
+#pragma once
+// Builds the screens that outlive every scene, into the persistent set: the popup manager with its
+// default popups (templates copied for each showing), the notification bar and the loading overlay. They
+// are drawn above any scene: popups over the scene, notices over popups, the loading overlay over
+// everything. Layout numbers are in the 1920 x 1080 canvas's units.
+
+#include "engine/Engine.h"
+
+class LoadingBar;
+class NotificationBar;
+class PopupManager;
+
+struct PersistentOverlay {
+    static constexpr int PopupSortOrder = 500;
+    static constexpr int NoticeSortOrder = 600;
+    static constexpr int LoadingSortOrder = 1000;
+
+    PopupManager* popups = nullptr;
+    NotificationBar* notices = nullptr;
+    LoadingBar* loading = nullptr;
+
+    // Once per engine: a later call returns the screens already built.
+    static PersistentOverlay Build(engine::Engine& engine);
+
+    // Whether a popup or the loading overlay swallows presses now, so that no tap reaches the scene
+    // below: the rule the UI applies to pointer presses, for taps that arrive some other way (keys,
+    // scripted taps).
+    static bool CatchesTaps();
+};

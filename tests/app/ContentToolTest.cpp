@@ -1,0 +1,213 @@
+#include "app/ContentTool.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/content/AssetBundleManifest.h"
+#include "engine/content/ContentArchive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolResult bundle(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = BundleCommand(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+ToolResult lint(const std::string& path) {
+    std::ostringstream out, err;
+    const int status = LintCommand({path}, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A row with a background, a sound and a line end; `extra` goes into the row's commands.
+std::string row(int id, const std::string& image, const std::string& extra = "", int next = -1) {
+    return R"({"ID": )" + std::to_string(id) +
+           R"(, "commands": [{"type": "ChangeBackgroundImageCommand", "image": ")" + image +
+           R"("}, {"type": "SFXOneshotCommand", "sfxClip": "sfx/chime"})" + extra +
+           R"(, {"type": "LineEndCommand", "nextDesID": )" + std::to_string(next) + "}]}";
+}
+
+// A chapter that depends on a shared archive of art and sound.
+class ContentTool : public testing::Test {
+protected:
+    fs::path root =
+        fs::path(testing::TempDir()) / ("velorath_tool_" + std::to_string(::getpid()) + "_" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path src = root / "src";
+    fs::path out = root / "out";
+
+    void SetUp() override {
+        fs::remove_all(root);
+        write("book/bk1_ch1/depends.json", R"(["shared/art"])");
+        writeChapter({row(10, "bg/park"), row(20, "bg/park")});
+        write("shared/art/depends.json", "[]");
+        write("shared/art/bg/park.png", "park");
+        write("shared/art/sfx/chime.wav", "chime");
+        write("shared/art/README.md", "notes");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void write(const std::string& path, const std::string& text) {
+        fs::create_directories((src / path).parent_path());
+        std::ofstream(src / path, std::ios::binary) << text;
+    }
+    void writeChapter(const std::vector<std::string>& rows) {
+        std::string json = R"({"id": "bk1_ch1", "commandBlocks": [)";
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            json += (i ? ", " : "") + rows[i];
+        write("book/bk1_ch1/bk1_ch1.json", json + "]}");
+    }
+    ToolResult pack() {
+        return bundle({src.string(), out.string(), "--platform", "Android", "--version", "1.0.0"});
+    }
+};
+
+}  // namespace
+
+TEST_F(ContentTool, PacksTheSameBytesEveryTimeWithAManifestOfHashesAndDependencies) {
+    ToolResult first = pack();
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.err.find("README.md: warning: not an asset"), std::string::npos) << first.err;
+    const fs::path packed = out / "Android" / "1.0.0";
+    const std::string chapter = readAll(packed / "book" / "bk1_ch1");
+    const std::string art = readAll(packed / "shared" / "art");
+    ASSERT_EQ(pack().status, 0);
+    EXPECT_EQ(readAll(packed / "book" / "bk1_ch1"), chapter);
+    EXPECT_EQ(readAll(packed / "shared" / "art"), art);
+
+    std::string error;
+    auto archive = engine::ContentArchive::FromFile((packed / "1.0.0").string(), "1.0.0", error);
+    ASSERT_TRUE(archive) << error;
+    auto manifest = engine::AssetBundleManifest::FromArchive(*archive, error);
+    ASSERT_TRUE(manifest) << error;
+    EXPECT_EQ(manifest->GetAllAssetBundles(), (std::vector<std::string>{"book/bk1_ch1", "shared/art"}));
+    EXPECT_EQ(manifest->GetAllDependencies("book/bk1_ch1"), (std::vector<std::string>{"shared/art"}));
+    EXPECT_EQ(manifest->GetAssetBundleHash("book/bk1_ch1"), engine::Hash128::Of(chapter));
+    EXPECT_EQ(manifest->GetAssetBundleHash("shared/art"), engine::Hash128::Of(art));
+    auto shared = engine::ContentArchive::FromBytes(art, "shared/art", error);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->EntryNames(), (std::vector<std::string>{"bg/park.png", "sfx/chime.wav"}));
+}
+
+TEST_F(ContentTool, DependenciesComeInLoadOrderAndCyclesStopTheBuild) {
+    write("shared/art/depends.json", R"(["shared/ui"])");
+    write("shared/ui/frame.png", "frame");
+    ASSERT_EQ(pack().status, 0);
+    std::string error;
+    auto archive = engine::ContentArchive::FromFile((out / "Android/1.0.0/1.0.0").string(), "1.0.0", error);
+    auto manifest = engine::AssetBundleManifest::FromArchive(*archive, error);
+    EXPECT_EQ(manifest->GetAllDependencies("book/bk1_ch1"),
+              (std::vector<std::string>{"shared/ui", "shared/art"}));
+
+    write("shared/ui/depends.json", R"(["book/bk1_ch1"])");
+    fs::remove_all(out);
+    ToolResult cycle = pack();
+    EXPECT_EQ(cycle.status, 1);
+    EXPECT_NE(
+        cycle.err.find("error: dependency cycle: book/bk1_ch1 -> shared/art -> shared/ui -> book/bk1_ch1"),
+        std::string::npos)
+        << cycle.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(ContentTool, ErrorsNameTheFileRowAndCommandAndStopTheBuild) {
+    const std::string file = (src / "book/bk1_ch1/bk1_ch1.json").string();
+    struct Case {
+        std::vector<std::string> rows;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{row(10, "bg/lake")},
+              file + ":1:111: error: row 10, command 0 (ChangeBackgroundImageCommand): field \"image\" names "
+                     "the "
+                     "picture 'bg/lake', which is not in the archive 'book/bk1_ch1' or its dependencies"},
+             {{row(10, "bg/park", R"(, {"type": "FadeToPinkCommand"})")},
+              file + ":1:187: error: row 10, command 2: field \"type\" names no command kind: "
+                     "\"FadeToPinkCommand\""},
+             {{row(10, "bg/park"), row(10, "bg/park")},
+              file + ":1:232: error: row 10: field \"ID\" is already used by the row at position 0"},
+         }) {
+        writeChapter(c.rows);
+        ToolResult result = pack();
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("velorath bundle: nothing was written"), std::string::npos);
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_EQ(lint(src.string()).status, 1);
+    }
+
+    write("book/bk1_ch1/depends.json", R"(["shared/none"])");
+    ToolResult unknown = pack();
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("depends.json: error: 'shared/none' is no archive of the tree"),
+              std::string::npos);
+}
+
+TEST_F(ContentTool, WarningsArePrintedAndTheBuildGoesOn) {
+    // A jump to a row no row has, and a row that nothing ends in the middle of the chapter.
+    writeChapter({row(10, "bg/park", "", 99),
+                  R"({"ID": 15, "commands": [{"type": "LogCommand", "message": "stuck"}]})",
+                  row(20, "bg/park")});
+    ToolResult result = pack();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(
+        result.err.find(
+            "warning: row 10, command 2 (LineEndCommand): field \"nextDesID\" jumps to row 99, which no "
+            "row has; play goes on with the next row"),
+        std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("warning: row 15: nothing ends this row"), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / "Android/1.0.0/book/bk1_ch1"));
+    EXPECT_EQ(lint(src.string()).status, 0);
+}
+
+TEST_F(ContentTool, LintTakesAScriptAFolderOrATree) {
+    EXPECT_EQ(lint(src.string()).status, 0);
+    // A figure whose layer picture nothing holds.
+    write("shared/art/mira.figure.json",
+          R"({"id": "mira", "characterName": "Mira", "kind": "SkeletonVNCharacter",
+        "layers": [{"name": "body", "sprite": "mira/body"}]})");
+    ToolResult tree = lint(src.string());
+    EXPECT_EQ(tree.status, 1);
+    EXPECT_NE(
+        tree.err.find("mira.figure.json: error: picture 'mira/body' of layer 'body' is not in the archive "
+                      "'shared/art' or its dependencies"),
+        std::string::npos)
+        << tree.err;
+
+    // Alone, the chapter's folder does not hold the shared art.
+    const std::string folder = (src / "book/bk1_ch1").string();
+    ToolResult loose = lint(folder);
+    EXPECT_EQ(loose.status, 1);
+    EXPECT_NE(loose.err.find("names the picture 'bg/park', which is not in the folder '" + folder + "'"),
+              std::string::npos)
+        << loose.err;
+    EXPECT_EQ(lint(folder + "/bk1_ch1.json").status, 1);
+    EXPECT_EQ(lint(std::string(VELORATH_SOURCE_DIR) + "/content/demo/script.json").status, 0);
+    EXPECT_EQ(lint((root / "nothing").string()).status, 2);
+    std::ostringstream quiet;
+    EXPECT_EQ(LintCommand({}, quiet, quiet), 2);
+    EXPECT_EQ(BundleCommand({src.string(), out.string()}, quiet, quiet), 2);
+    EXPECT_EQ(
+        BundleCommand({src.string(), out.string(), "--platform", "../x", "--version", "1"}, quiet, quiet), 2);
+}

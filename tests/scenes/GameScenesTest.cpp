@@ -1,0 +1,90 @@
+#include "scenes/GameScenes.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Harness.h"
+#include "engine/Log.h"
+#include "engine/loading/SceneRegistry.h"
+#include "game/content/LoadingBar.h"
+#include "game/content/SceneLoader.h"
+#include "game/popup/NotificationBar.h"
+#include "game/popup/PopupManager.h"
+#include "game/story/DialogueSystem.h"
+#include "game/text/DialogueBoxManager.h"
+#include "scenes/PersistentOverlay.h"
+
+namespace {
+
+class GameScenesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameScenes::Register(eng.Scenes(), ".");
+        overlay = PersistentOverlay::Build(eng);
+    }
+    // Loads a scene through the game's loader and steps until it is switched in.
+    void load(const char* name) {
+        engine::Scene* before = eng.ActiveScene();
+        SceneLoader::Instance()->LoadScene(name);
+        ASSERT_TRUE(harness.StepUntil([&] { return eng.ActiveScene() != before; }, 200)) << name;
+        EXPECT_EQ(eng.ActiveScene()->Name(), name);
+    }
+
+    engine::LogCapture log;
+    engine::Harness harness;
+    engine::Engine& eng = harness.engine();
+    PersistentOverlay overlay;
+};
+
+TEST_F(GameScenesTest, TheThreeScenesLoadAndTheOverlayCarriesOn) {
+    EXPECT_EQ(eng.Scenes().Names(), (std::vector<std::string>{"Login", "MainMenu", "Story"}));
+    load(GameScenes::Login);
+    EXPECT_TRUE(eng.ActiveScene()->Roots().empty());
+
+    load(GameScenes::Story);
+    DialogueSystem* first = eng.FindObjectOfType<DialogueSystem>();
+    ASSERT_NE(first, nullptr);
+    DialogueBoxManager* firstBoxes = eng.FindObjectOfType<DialogueBoxManager>();
+    ASSERT_NE(firstBoxes, nullptr);
+    EXPECT_EQ(firstBoxes->AvailableDialogs.size(), 4u);
+
+    // Loading the story over itself builds a scene of its own: its boxes go to its own manager.
+    engine::Handle<DialogueBoxManager> oldBoxes(firstBoxes);
+    load(GameScenes::Story);
+    EXPECT_FALSE(oldBoxes);
+    DialogueBoxManager* boxes = eng.FindObjectOfType<DialogueBoxManager>();
+    ASSERT_NE(boxes, nullptr);
+    EXPECT_EQ(boxes->AvailableDialogs.size(), 4u);
+    EXPECT_EQ(eng.FindObjectsOfType<DialogueSystem>().size(), 1u);
+
+    load(GameScenes::MainMenu);
+    EXPECT_EQ(eng.FindObjectOfType<DialogueSystem>(), nullptr);
+    EXPECT_EQ(PopupManager::Instance(), overlay.popups);
+    EXPECT_EQ(LoadingBar::Instance(), overlay.loading);
+    EXPECT_EQ(eng.FindObjectOfType<NotificationBar>(), overlay.notices);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(GameScenesTest, TheOverlayIsBuiltOnceAndCatchesTapsWhileAPopupOrTheLoadingIsUp) {
+    PersistentOverlay again = PersistentOverlay::Build(eng);
+    EXPECT_EQ(again.popups, overlay.popups);
+    EXPECT_EQ(again.loading, overlay.loading);
+    EXPECT_EQ(again.notices, overlay.notices);
+    harness.Step();
+    EXPECT_FALSE(PersistentOverlay::CatchesTaps());
+
+    AlertPopup::ShowDefault({"Opps", "text", "Okay", nullptr});
+    EXPECT_TRUE(PersistentOverlay::CatchesTaps());
+    harness.StepFor(0.2);
+    ASSERT_TRUE(overlay.popups->ActivePopup()->Press("Okay"));
+    // Still up while it fades out.
+    EXPECT_TRUE(PersistentOverlay::CatchesTaps());
+    harness.StepFor(0.2);
+    EXPECT_FALSE(PersistentOverlay::CatchesTaps());
+
+    LoadingBar::ShowIcon();
+    EXPECT_TRUE(PersistentOverlay::CatchesTaps());
+    LoadingBar::HideIcon();
+    EXPECT_FALSE(PersistentOverlay::CatchesTaps());
+}
+
+}  // namespace
