@@ -51,7 +51,8 @@ TEST_F(AffinityBranchTest, TheFirstSlotWithTheHighestPositiveScoreWins) {
         account->MergeKeyValue("a", "1");
         account->MergeKeyValue("b", "1");
         AffinityBranchCommand branch;
-        branch.NextRowIDs = {100, 200};
+        static constexpr int kTargets[] = {100, 200};
+        branch.NextRowIDs = kTargets;
         EXPECT_EQ(branch.getJumpDesID(), c.expected);
     }
 }
