@@ -128,8 +128,9 @@ void BM_LoadPackedScript10k(benchmark::State& state) {
             state.SkipWithError("archive did not open");
             break;
         }
-        ScriptLibrary library(
-            [&archive](const std::string& name) { return archive->ReadEntry(name + ".json"); });
+        ScriptLibrary library([&archive](const std::string& name) {
+            return archive->ReadEntry(name + ".json", TakeSpareScriptText());
+        });
         DialogueScript* script = library.Load("bench_chapter");
         benchmark::DoNotOptimize(script);
         if (!script)

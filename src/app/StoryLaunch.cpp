@@ -321,15 +321,14 @@ bool StoryLaunch::LoadScript(const StoryOptions& options) {
         folder.clear();
         engine::AssetFolders::SetRoots({});
         engine::AssetFolders::SetArchives(archives);
-        library = std::make_unique<ScriptLibrary>([](const std::string& name) -> std::optional<std::string> {
-            engine::ContentAssetRef asset = engine::AssetFolders::Load(name, {".json"});
-            if (!asset)
+        // The chapter's archive first, then its dependencies.
+        library =
+            std::make_unique<ScriptLibrary>([this](const std::string& name) -> std::optional<std::string> {
+                for (auto& archive : archives)
+                    if (archive && archive->Contains(name + ".json"))
+                        return archive->ReadEntry(name + ".json", TakeSpareScriptText());
                 return std::nullopt;
-            std::string text;
-            text.reserve(asset->bytes.size() + simdjson::SIMDJSON_PADDING);  // parsed in place
-            text.assign(asset->bytes);
-            return text;
-        });
+            });
         script = library->Load(chapterScriptName(options.bundle));
         return script != nullptr;
     }

@@ -165,13 +165,15 @@ ContentAssetRef ContentArchive::LoadAsset(std::string_view entry) {
     return request->Asset();
 }
 
-std::optional<std::string> ContentArchive::ReadEntry(std::string_view entry) {
+std::optional<std::string> ContentArchive::ReadEntry(std::string_view entry, std::string buffer) {
     if (auto it = taken.find(entry); it != taken.end()) {
-        std::string copy = reservedBuffer(it->second->bytes.size());
-        copy.assign(it->second->bytes);
-        return copy;
+        if (buffer.capacity() < it->second->bytes.size() + kContentAssetPadding)
+            buffer = reservedBuffer(it->second->bytes.size());
+        buffer.assign(it->second->bytes);
+        return buffer;
     }
     auto request = startLoad(entry, false);
+    request->bytes = std::move(buffer);
     while (!request->IsDone())
         request->Poll();
     if (!request->Error().empty()) {
@@ -314,18 +316,20 @@ void AssetLoadRequest::Poll() {
         file = zip_fopen_index(zipArchive, index, 0);
         if (!file)
             return abort("entry '" + entry + "' cannot be read: " + zip_strerror(zipArchive));
-        bytes = reservedBuffer(size);
+        // A buffer handed in is reused when it is large enough; shrinking it clears nothing.
+        if (bytes.capacity() < size + kContentAssetPadding)
+            bytes = reservedBuffer(size);
+        bytes.resize(static_cast<std::size_t>(size));
     }
-    if (bytes.size() < size) {
+    if (filled < size) {
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kSliceBytes, size - bytes.size()));
-        const std::size_t had = bytes.size();
-        bytes.resize(had + want);
-        const zip_int64_t got = zip_fread(file, bytes.data() + had, want);
+            static_cast<std::size_t>(std::min<std::uint64_t>(kSliceBytes, size - filled));
+        const zip_int64_t got = zip_fread(file, bytes.data() + filled, want);
         if (got < 0 || static_cast<std::size_t>(got) != want)
             return abort("entry '" + entry + "' is damaged: " + zip_file_strerror(file));
-        if (bytes.size() < size) {
-            progress = static_cast<float>(bytes.size()) / static_cast<float>(size);
+        filled += want;
+        if (filled < size) {
+            progress = static_cast<float>(filled) / static_cast<float>(size);
             return;
         }
     }

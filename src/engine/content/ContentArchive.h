@@ -69,8 +69,9 @@ public:
     ContentAssetRef LoadAsset(std::string_view entry);
     std::shared_ptr<AssetLoadRequest> LoadAssetAsync(std::string_view entry);
     // The bytes of an entry for a single reader, who keeps them (a script about to be parsed): read
-    // without being shared, so they are not copied again. Nothing, after a warning, as for LoadAsset.
-    std::optional<std::string> ReadEntry(std::string_view entry);
+    // without being shared, so they are not copied again, into `buffer` when it has room. Nothing,
+    // after a warning, as for LoadAsset.
+    std::optional<std::string> ReadEntry(std::string_view entry, std::string buffer = {});
 
     // Frees the archive. Assets already taken stay valid; requests still running fail.
     void Unload();
@@ -161,6 +162,7 @@ private:
     ::zip_file* file = nullptr;
     std::string bytes;
     std::uint64_t size = 0;
+    std::uint64_t filled = 0;
     bool keep = true;  // shared through the archive's table, or handed to one reader
     ContentAssetRef asset;
 };

@@ -423,6 +423,15 @@ void RecycleScriptText(std::string&& text) {
         spare.push_back(std::move(text));
 }
 
+std::string TakeSpareScriptText() {
+    std::string text;
+    if (auto& spare = spareTexts(); !spare.empty()) {
+        text = std::move(spare.back());
+        spare.pop_back();
+    }
+    return text;
+}
+
 std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error,
                                           std::size_t largestBytes) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -449,11 +458,7 @@ std::optional<std::string> ReadScriptFile(const std::string& path, std::string& 
                 std::to_string(largestBytes) + " bytes";
         return std::nullopt;
     }
-    std::string text;
-    if (auto& spare = spareTexts(); !spare.empty()) {
-        text = std::move(spare.back());
-        spare.pop_back();
-    }
+    std::string text = TakeSpareScriptText();
     // Room for the parser's padding lets it read the text in place. A spare text keeps its old size, so
     // that resizing it does not clear memory that is about to be overwritten anyway.
     if (text.capacity() < size + simdjson::SIMDJSON_PADDING) {

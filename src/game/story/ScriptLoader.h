@@ -101,3 +101,6 @@ std::optional<std::string> ReadScriptFile(const std::string& path, std::string& 
                                           std::size_t largestBytes = ScriptLoader::kLargestScriptBytes);
 // Gives a text back once it has been read, so that the next ReadScriptFile reuses its memory.
 void RecycleScriptText(std::string&& text);
+// A text given back before, to read the next script into (empty when there is none); readers other than
+// ReadScriptFile, such as an archive's, fill it to spare a fresh allocation.
+std::string TakeSpareScriptText();
