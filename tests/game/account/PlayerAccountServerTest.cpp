@@ -71,7 +71,12 @@ TEST(PlayerAccountLogin, SendsTheStoredTokenOfAKnownAccountAndKeepsTheNewOne) {
     // The next login of the same account sends the token the account now holds; a first start sends none.
     Operation_Login second("u-42", "");
     Operation_Login fresh("", "");
-    ASSERT_TRUE(f.StepUntil([&] { return second.Done() && fresh.Done(); }));
+    // Both end on the first reply; the peer has seen both once it answered the later one too.
+    bool answeredBoth = false;
+    int replies = 0;
+    APICaller::Instance()->ReplyReceived.Add(
+        [&](const APICall&, const APIReply&) { answeredBoth = ++replies == 2; });
+    ASSERT_TRUE(f.StepUntil([&] { return second.Done() && fresh.Done() && answeredBoth; }));
     std::multiset<std::string> tokens;
     for (const auto& seen : peer.Requests())
         for (const auto& [name, value] : seen.form)
