@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -47,8 +48,9 @@ std::filesystem::path chapterFile(int rows) {
     return path;
 }
 
-void BM_LoadScript10k(benchmark::State& state) {
-    auto path = chapterFile(10000);
+// Load and destroy together, as a chapter goes through them once per play.
+void loadAndDestroy(benchmark::State& state, int rows) {
+    auto path = chapterFile(rows);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     for (auto _ : state) {
         ScriptLibrary library = ScriptLibrary::FromFolder(path.parent_path().string());
@@ -58,7 +60,49 @@ void BM_LoadScript10k(benchmark::State& state) {
             state.SkipWithError("script did not load");
     }
 }
+
+void BM_LoadScript10k(benchmark::State& state) {
+    loadAndDestroy(state, 10000);
+}
 BENCHMARK(BM_LoadScript10k)->Unit(benchmark::kMillisecond);
+
+void BM_LoadScript100k(benchmark::State& state) {
+    loadAndDestroy(state, 100000);
+}
+BENCHMARK(BM_LoadScript100k)->Unit(benchmark::kMillisecond);
+
+// The load alone (file read and parse) and the destroy alone, each timed with the other paused.
+void BM_LoadOnly(benchmark::State& state) {
+    auto path = chapterFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto library =
+            std::make_unique<ScriptLibrary>(ScriptLibrary::FromFolder(path.parent_path().string()));
+        DialogueScript* script = library->Load(path.filename().string());
+        benchmark::DoNotOptimize(script);
+        if (!script)
+            state.SkipWithError("script did not load");
+        state.PauseTiming();
+        state.counters["arenaBytes"] = static_cast<double>(script->Arena().BytesUsed());
+        library.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_DestroyOnly(benchmark::State& state) {
+    auto path = chapterFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto library =
+            std::make_unique<ScriptLibrary>(ScriptLibrary::FromFolder(path.parent_path().string()));
+        DialogueScript* script = library->Load(path.filename().string());
+        if (!script)
+            state.SkipWithError("script did not load");
+        state.ResumeTiming();
+        library.reset();
+    }
+}
+BENCHMARK(BM_DestroyOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The same chapter packed as the content tool packs it.
 std::filesystem::path packedChapterFile(int rows) {

@@ -181,6 +181,11 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, co
             return std::nullopt;
         return readFile(archive.folder / entry);
     });
+    // The loader's errors and warnings and the lint's findings, placed in their files, come here.
+    library.SetDisplayName(
+        [&](const std::string& name) { return (archive.folder / (name + ".json")).string(); });
+    library.SetLintOptions({"", holder});
+    library.SetSink([&](const ScriptDiagnostic& diagnostic) { report.add(diagnostic); });
 
     for (const std::string& entry : archive.entries) {
         const fs::path path = archive.folder / entry;
@@ -224,23 +229,14 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, co
             lintTable(path, entry, *text, report);
             continue;  // another table: any JSON will do
         }
-        // The loader's own errors and warnings are the lint's first findings.
-        const std::string name = stripSuffix(entry, ".json");
-        DialogueScript* script = nullptr;
-        {
-            engine::LogCapture log;
-            script = library.Load(name);
-            for (auto& line : log.Lines())
-                if (line.level != engine::LogLevel::Info)
-                    report.add(line.level == engine::LogLevel::Error,
-                               path.string() + ": " +
-                                   (line.level == engine::LogLevel::Error ? "error: " : "warning: ") +
-                                   line.text);
-        }
-        if (!script)
-            continue;
-        for (const LintDiagnostic& diagnostic : ScriptLint::Run(*script, path.string(), holder))
-            report.add(diagnostic);
+        // Each script is checked once, by the library, when it or a script naming it first loads.
+        engine::LogCapture log;
+        library.Load(stripSuffix(entry, ".json"));
+        for (auto& line : log.Lines())
+            if (line.level != engine::LogLevel::Info)
+                report.add(line.level == engine::LogLevel::Error,
+                           path.string() + ": " +
+                               (line.level == engine::LogLevel::Error ? "error: " : "warning: ") + line.text);
     }
 }
 

@@ -138,14 +138,14 @@ TEST_F(ContentTool, ErrorsNameTheFileRowAndCommandAndStopTheBuild) {
     };
     for (const Case& c : std::vector<Case>{
              {{row(10, "bg/lake")},
-              file + ": row 10 (position 0), command 0 (ChangeBackgroundImageCommand): error: picture "
-                     "'bg/lake' is "
-                     "not in the archive 'book/bk1_ch1' or its dependencies"},
+              file + ":1:111: error: row 10, command 0 (ChangeBackgroundImageCommand): field \"image\" names "
+                     "the "
+                     "picture 'bg/lake', which is not in the archive 'book/bk1_ch1' or its dependencies"},
              {{row(10, "bg/park", R"(, {"type": "FadeToPinkCommand"})")},
-              "error: Script 'bk1_ch1' does not load: row 10 (position 0), command 2 has the unknown type "
-              "'FadeToPinkCommand'"},
+              file + ":1:187: error: row 10, command 2: field \"type\" names no command kind: "
+                     "\"FadeToPinkCommand\""},
              {{row(10, "bg/park"), row(10, "bg/park")},
-              file + ": row 10 (position 1): error: row ID 10 is already used at position 0"},
+              file + ":1:232: error: row 10: field \"ID\" is already used by the row at position 0"},
          }) {
         writeChapter(c.rows);
         ToolResult result = pack();
@@ -170,12 +170,13 @@ TEST_F(ContentTool, WarningsArePrintedAndTheBuildGoesOn) {
                   row(20, "bg/park")});
     ToolResult result = pack();
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find(
-                  "row 10 (position 0), command 2 (LineEndCommand): warning: nextDesID jumps to row 99, "
-                  "which no row has; play goes on with the next row"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find(
+            "warning: row 10, command 2 (LineEndCommand): field \"nextDesID\" jumps to row 99, which no "
+            "row has; play goes on with the next row"),
+        std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("row 15 (position 1): warning: nothing ends this row"), std::string::npos);
+    EXPECT_NE(result.err.find("warning: row 15: nothing ends this row"), std::string::npos);
     EXPECT_TRUE(fs::exists(out / "Android/1.0.0/book/bk1_ch1"));
     EXPECT_EQ(lint(src.string()).status, 0);
 }
@@ -198,7 +199,8 @@ TEST_F(ContentTool, LintTakesAScriptAFolderOrATree) {
     const std::string folder = (src / "book/bk1_ch1").string();
     ToolResult loose = lint(folder);
     EXPECT_EQ(loose.status, 1);
-    EXPECT_NE(loose.err.find("picture 'bg/park' is not in the folder '" + folder + "'"), std::string::npos)
+    EXPECT_NE(loose.err.find("names the picture 'bg/park', which is not in the folder '" + folder + "'"),
+              std::string::npos)
         << loose.err;
     EXPECT_EQ(lint(folder + "/bk1_ch1.json").status, 1);
     EXPECT_EQ(lint(std::string(VELORATH_SOURCE_DIR) + "/content/demo/script.json").status, 0);

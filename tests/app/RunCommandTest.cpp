@@ -306,10 +306,9 @@ TEST(RunCommand, BadArgumentsAndBadScriptsExitWithTwo) {
         EXPECT_FALSE(r.err.empty());
     }
     RunResult broken = run({kScripts + "broken.json"});
-    EXPECT_NE(broken.err.find("Script 'broken' does not load: row 2 (position 1), command 0 (LineEndCommand) "
-                              "field 'auto' must be true or false"),
-              std::string::npos)
-        << broken.err;
+    EXPECT_EQ(broken.err, kScripts +
+                              "broken.json:3:61: row 2, command 0 (LineEndCommand): field \"auto\" must be "
+                              "true or false, got \"yes\"\n");
 }
 
 // Values that would overflow a count, hang or run for ever are refused before anything plays.

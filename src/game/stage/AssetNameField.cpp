@@ -1,20 +1,17 @@
 #include "game/stage/AssetNameField.h"
 
-bool ReadAssetName(JsonValue& v, std::string& out, FieldContext& ctx) {
-    simdjson::ondemand::json_type type;
-    if (v.type().get(type)) {
-        ctx.error = "must be an asset name or null";
-        return false;
-    }
-    if (type == simdjson::ondemand::json_type::null) {
-        out.clear();
+bool ReadAssetName(JsonValue v, std::string_view& out, ReadContext& ctx, const char* kind) {
+    if (v.IsNull()) {
+        out = {};
         return true;
     }
     std::string_view name;
-    if (type != simdjson::ondemand::json_type::string || v.get_string().get(name)) {
-        ctx.error = "must be an asset name or null";
-        return false;
-    }
-    out.assign(name);
+    if (!v.GetString(name))
+        return ctx.Refuse(std::string("must be a ") + kind + " name or null");
+    out = ctx.arena->Copy(name);
     return true;
+}
+
+std::string AssetNameSchema() {
+    return R"({"type": ["string", "null"]})";
 }

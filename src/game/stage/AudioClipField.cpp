@@ -2,21 +2,18 @@
 
 #include "engine/audio/AudioClipLibrary.h"
 
-bool ReadValue(JsonValue& v, engine::AudioClipRef& out, FieldContext& ctx) {
-    simdjson::ondemand::json_type type;
-    if (v.type().get(type)) {
-        ctx.error = "must be a sound name or null";
-        return false;
-    }
-    if (type == simdjson::ondemand::json_type::null) {
+bool FieldType<engine::AudioClipRef>::Read(JsonValue v, engine::AudioClipRef& out, ReadContext& ctx) {
+    if (v.IsNull()) {
         out = nullptr;
         return true;
     }
     std::string_view name;
-    if (type != simdjson::ondemand::json_type::string || v.get_string().get(name)) {
-        ctx.error = "must be a sound name or null";
-        return false;
-    }
+    if (!v.GetString(name))
+        return ctx.Refuse("must be a sound name or null");
     out = engine::AudioClipLibrary::Resolve(name);
     return true;
+}
+
+std::string FieldType<engine::AudioClipRef>::Json(const engine::AudioClipRef& clip) {
+    return clip ? engine::QuoteJson(clip->name) : "null";
 }

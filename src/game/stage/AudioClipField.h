@@ -5,4 +5,10 @@
 #include "engine/audio/AudioClip.h"
 #include "game/story/CommandRegistry.h"
 
-bool ReadValue(JsonValue& v, engine::AudioClipRef& out, FieldContext& ctx);
+template <>
+struct FieldType<engine::AudioClipRef> {
+    static bool Read(JsonValue v, engine::AudioClipRef& out, ReadContext& ctx);
+    static std::string Doc() { return "sound name, or null for none"; }
+    static std::string Schema() { return R"({"type": ["string", "null"]})"; }
+    static std::string Json(const engine::AudioClipRef& clip);
+};

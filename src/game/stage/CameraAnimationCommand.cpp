@@ -13,7 +13,7 @@ void CameraAnimationCommand::DelayableExecute(engine::Component&) {
         camera->SetCameraAnimation(engine::AnimationClip{});
         return;
     }
-    if (const engine::AnimationClip* clip = camera->CameraClips.Find(CameraAnimationClip))
+    if (const engine::AnimationClip* clip = camera->CameraClips.Find(std::string(CameraAnimationClip)))
         camera->SetCameraAnimation(*clip);
 }
 
@@ -21,9 +21,12 @@ void CameraAnimationCommand::Skip(engine::Component& host) {
     DelayableExecute(host);
 }
 
-REGISTER_COMMAND(CameraAnimationCommand, Field("delay", &CameraAnimationCommand::delay),
-                 AssetNameField("CameraAnimationClip", &CameraAnimationCommand::CameraAnimationClip));
+REGISTER_COMMAND(CameraAnimationCommand,
+                 "Plays a camera animation clip (position and zoom keys) in place of the camera's idle one.",
+                 Field("delay", &CameraAnimationCommand::delay, "seconds after the row starts"),
+                 Field<CameraClipName>("CameraAnimationClip", &CameraAnimationCommand::CameraAnimationClip,
+                                       "the clip, a NAME.anim.json file; null plays an empty clip"));
 
 REGISTER_LINT(CameraAnimationCommand, [](const CameraAnimationCommand& command, LintContext& lint) {
-    lint.RequireAsset(AssetKind::Clip, command.CameraAnimationClip);
+    lint.RequireAsset(AssetKind::Clip, command.CameraAnimationClip, "CameraAnimationClip");
 });

@@ -4,13 +4,14 @@
 // runs; an unknown name logs a warning and leaves the animation as it is.
 
 #include <string>
+#include <string_view>
 
 #include "game/story/Command.h"
 
 class CameraAnimationCommand : public DelayableCommand {
 public:
     // A clip name; "" (or null in a script) plays an empty clip, which moves nothing.
-    std::string CameraAnimationClip;
+    std::string_view CameraAnimationClip;
 
     void DelayableExecute(engine::Component& host) override;
     void Skip(engine::Component& host) override;

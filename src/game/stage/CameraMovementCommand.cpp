@@ -17,10 +17,15 @@ void CameraMovementCommand::Skip(engine::Component&) {
         camera->PlaceCamera(position, zoom);
 }
 
-REGISTER_COMMAND(CameraMovementCommand, Field("delay", &CameraMovementCommand::delay),
-                 Field("originPosition", &CameraMovementCommand::originPosition),
-                 Field("originZoom", &CameraMovementCommand::originZoom),
-                 Field("useFixedOriginPosition", &CameraMovementCommand::useFixedOriginPosition),
-                 Field("position", &CameraMovementCommand::position),
-                 Field("zoom", &CameraMovementCommand::zoom),
-                 Field("duration", &CameraMovementCommand::duration));
+REGISTER_COMMAND(CameraMovementCommand, "Moves and zooms the camera, over a duration or at once.",
+                 Field("delay", &CameraMovementCommand::delay, "seconds after the row starts"),
+                 Field("originPosition", &CameraMovementCommand::originPosition,
+                       "where the move starts when `useFixedOriginPosition` is set"),
+                 Field("originZoom", &CameraMovementCommand::originZoom,
+                       "the zoom the move starts from when `useFixedOriginPosition` is set"),
+                 Field("useFixedOriginPosition", &CameraMovementCommand::useFixedOriginPosition,
+                       "jump to the origin first instead of moving from where the camera is"),
+                 Field("position", &CameraMovementCommand::position, "where the camera goes, in world units"),
+                 Field("zoom", &CameraMovementCommand::zoom, "0 is the base view, 0.5 twice as close"),
+                 Field("duration", &CameraMovementCommand::duration,
+                       "seconds the move takes; 0 for at once"));

@@ -22,5 +22,7 @@ void CameraResetCommand::reset(float duration) {
         camera->ResetCamera(duration);
 }
 
-REGISTER_COMMAND(CameraResetCommand, Field("duration", &CameraResetCommand::duration),
-                 Field("delay", &CameraResetCommand::delay));
+REGISTER_COMMAND(CameraResetCommand, "Brings the camera back to its home position, keeping its zoom.",
+                 Field("duration", &CameraResetCommand::duration, "seconds the move takes; 0 for at once"),
+                 Field("delay", &CameraResetCommand::delay,
+                       "seconds after the row starts; below 0 at once, 0 on the next frame"));

@@ -14,9 +14,10 @@ void ChangeBGMCommand::Skip(engine::Component&) {
         sound->ForcePlayBGM(BGMClip, -1);
 }
 
-REGISTER_COMMAND(ChangeBGMCommand, Field("delay", &ChangeBGMCommand::delay),
-                 Field("BGMClip", &ChangeBGMCommand::BGMClip));
+REGISTER_COMMAND(ChangeBGMCommand, "Cross-fades the background music to another clip, or fades it out.",
+                 Field("delay", &ChangeBGMCommand::delay, "seconds after the row starts"),
+                 Field("BGMClip", &ChangeBGMCommand::BGMClip, "the music; null fades the music out"));
 
 REGISTER_LINT(ChangeBGMCommand, [](const ChangeBGMCommand& command, LintContext& lint) {
-    lint.RequireAsset(AssetKind::Sound, command.BGMClip ? command.BGMClip->name : "");
+    lint.RequireAsset(AssetKind::Sound, command.BGMClip ? command.BGMClip->name : "", "BGMClip");
 });

@@ -22,6 +22,9 @@ void DimSceneCommand::dim(float amount, engine::Color color, float duration) {
         camera->DimScreen(amount, color, duration);
 }
 
-REGISTER_COMMAND(DimSceneCommand, Field("duration", &DimSceneCommand::duration),
-                 Field("amount", &DimSceneCommand::amount), Field("delay", &DimSceneCommand::delay),
-                 Field("color", &DimSceneCommand::color));
+REGISTER_COMMAND(DimSceneCommand, "Fades the screen's overlay to a colour and opacity, or clears it.",
+                 Field("duration", &DimSceneCommand::duration, "seconds the fade takes"),
+                 Field("amount", &DimSceneCommand::amount, "the overlay's opacity to fade to, 0 to 1"),
+                 Field("delay", &DimSceneCommand::delay,
+                       "seconds after the row starts; below 0 at once, 0 on the next frame"),
+                 Field("color", &DimSceneCommand::color, "the overlay's colour"));

@@ -28,18 +28,25 @@ bool typeNumbered(std::int64_t number, ParticleType& out) {
 
 }  // namespace
 
-bool ReadValue(JsonValue& v, ParticleType& out, FieldContext& ctx) {
-    using simdjson::ondemand::json_type;
-    json_type type;
+bool FieldType<ParticleType>::Read(JsonValue v, ParticleType& out, ReadContext& ctx) {
     std::string_view name;
     std::int64_t number;
-    const bool read =
-        !v.type().get(type) &&
-        ((type == json_type::string && !v.get_string().get(name) && typeNamed(name, out)) ||
-         (type == json_type::number && !v.get_int64().get(number) && typeNumbered(number, out)));
+    const bool read = (v.GetString(name) && typeNamed(name, out)) ||
+                      (v.IsInteger() && v.GetInt64(number) && typeNumbered(number, out));
     if (!read)
-        ctx.error = "must be one of cgIntro, completeChapter, cameraShake, pinkfilter (or 0 to 3)";
-    return read;
+        return ctx.Refuse("must be one of cgIntro, completeChapter, cameraShake, pinkfilter (or 0 to 3)");
+    return true;
+}
+
+std::string FieldType<ParticleType>::Schema() {
+    std::string names;
+    for (ParticleType t : allTypes)
+        names += (names.empty() ? "" : ", ") + engine::QuoteJson(ParticleTypeName(t));
+    return R"({"oneOf": [{"enum": [)" + names + R"(]}, {"type": "integer", "minimum": 0, "maximum": 3}]})";
+}
+
+std::string FieldType<ParticleType>::Json(const ParticleType& type) {
+    return engine::QuoteJson(ParticleTypeName(type));
 }
 
 void ParticleEffectCommand::Execute(engine::Component&) {
@@ -47,5 +54,9 @@ void ParticleEffectCommand::Execute(engine::Component&) {
         effects->PlayEffect(effectType, enable);
 }
 
-REGISTER_COMMAND(ParticleEffectCommand, Field("enable", &ParticleEffectCommand::enable),
-                 Field("effectType", &ParticleEffectCommand::effectType));
+REGISTER_COMMAND(
+    ParticleEffectCommand,
+    "Switches a screen effect: the illustration intro, the chapter-complete effect, a camera shake "
+    "or the pink filter.",
+    Field("enable", &ParticleEffectCommand::enable, "switch the effect on (or off); a shake ignores it"),
+    Field("effectType", &ParticleEffectCommand::effectType, "which effect"));

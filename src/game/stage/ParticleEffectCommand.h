@@ -17,4 +17,10 @@ public:
 };
 
 // A script writes the type by its name ("pinkfilter") or its number (3).
-bool ReadValue(JsonValue& v, ParticleType& out, FieldContext& ctx);
+template <>
+struct FieldType<ParticleType> {
+    static bool Read(JsonValue v, ParticleType& out, ReadContext& ctx);
+    static std::string Doc() { return "cgIntro, completeChapter, cameraShake or pinkfilter (or 0 to 3)"; }
+    static std::string Schema();
+    static std::string Json(const ParticleType& type);
+};

@@ -9,9 +9,10 @@ void SFXOneshotCommand::DelayableExecute(engine::Component&) {
         sound->PlaySFX(sfxClip);
 }
 
-REGISTER_COMMAND(SFXOneshotCommand, Field("delay", &SFXOneshotCommand::delay),
-                 Field("sfxClip", &SFXOneshotCommand::sfxClip));
+REGISTER_COMMAND(SFXOneshotCommand, "Plays a sound effect once.",
+                 Field("delay", &SFXOneshotCommand::delay, "seconds after the row starts"),
+                 Field("sfxClip", &SFXOneshotCommand::sfxClip, "the sound"));
 
 REGISTER_LINT(SFXOneshotCommand, [](const SFXOneshotCommand& command, LintContext& lint) {
-    lint.RequireAsset(AssetKind::Sound, command.sfxClip ? command.sfxClip->name : "");
+    lint.RequireAsset(AssetKind::Sound, command.sfxClip ? command.sfxClip->name : "", "sfxClip");
 });

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::string lowerCase(std::string text) {
+std::string lowerCase(std::string_view view) {
+    std::string text(view);
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -32,21 +33,14 @@ VNCharacterManager* loadFigure(const FigureTemplateRef& character, std::string& 
 
 }  // namespace
 
-bool ReadValue(JsonValue& v, FigureTemplateRef& out, FieldContext& ctx) {
-    simdjson::ondemand::json_type type;
-    if (v.type().get(type)) {
-        ctx.error = "must be a figure name or null";
-        return false;
-    }
-    out.name.clear();
-    if (type == simdjson::ondemand::json_type::null)
+bool FieldType<FigureTemplateRef>::Read(JsonValue v, FigureTemplateRef& out, ReadContext& ctx) {
+    out.name = {};
+    if (v.IsNull())
         return true;
     std::string_view name;
-    if (type != simdjson::ondemand::json_type::string || v.get_string().get(name)) {
-        ctx.error = "must be a figure name or null";
-        return false;
-    }
-    out.name.assign(name);
+    if (!v.GetString(name))
+        return ctx.Refuse("must be a figure name or null");
+    out.name = ctx.arena->Copy(name);
     return true;
 }
 
@@ -109,29 +103,47 @@ void VNCharacterSkinCommand::DelayableExecute(engine::Component&) {
         manager->ChangeSkin(charID, "skin", lowerCase(skinID));
 }
 
-REGISTER_COMMAND(VNCharacterSetPositionCommand, Field("delay", &VNCharacterSetPositionCommand::delay),
-                 Field("character", &VNCharacterSetPositionCommand::character),
-                 Field("position", &VNCharacterSetPositionCommand::position),
-                 Field("distance", &VNCharacterSetPositionCommand::distance),
-                 Field("duration", &VNCharacterSetPositionCommand::duration));
-REGISTER_COMMAND(VNCharacterEnterScreenCommand, Field("charID", &VNCharacterEnterScreenCommand::charID),
-                 Field("position", &VNCharacterEnterScreenCommand::position),
-                 Field("distance", &VNCharacterEnterScreenCommand::distance));
-REGISTER_COMMAND(VNCharacterExitScreenCommand, Field("charID", &VNCharacterExitScreenCommand::charID),
-                 Field("exitpoint", &VNCharacterExitScreenCommand::exitpoint),
-                 Field("delay", &VNCharacterExitScreenCommand::delay));
-REGISTER_COMMAND(VNCharacterHideAllCommand, Field("delay", &VNCharacterHideAllCommand::delay));
-REGISTER_COMMAND(VNCharacterEmotionCommand, Field("delay", &VNCharacterEmotionCommand::delay),
-                 Field("charID", &VNCharacterEmotionCommand::charID),
-                 Field("emotionID", &VNCharacterEmotionCommand::emotionID));
-REGISTER_COMMAND(VNCharacterSkinCommand, Field("delay", &VNCharacterSkinCommand::delay),
-                 Field("character", &VNCharacterSkinCommand::character),
-                 Field("skinID", &VNCharacterSkinCommand::skinID));
+REGISTER_COMMAND(VNCharacterSetPositionCommand,
+                 "Brings a figure onto the stage (loading it first) or moves it to a slot, or sends it off.",
+                 Field("delay", &VNCharacterSetPositionCommand::delay, "seconds after the row starts"),
+                 Field("character", &VNCharacterSetPositionCommand::character,
+                       "the figure, a NAME.figure.json file; null does nothing"),
+                 Field("position", &VNCharacterSetPositionCommand::position,
+                       "the slot, 0 to 4 from the left; -1 leaves by entry point 0, -2 by entry point 1")
+                     .Between(-kStageEntryPointCount, kStageSlotCount - 1),
+                 Field("distance", &VNCharacterSetPositionCommand::distance,
+                       "how far back the figure stands: 1 at the front, larger is smaller and higher"),
+                 Field("duration", &VNCharacterSetPositionCommand::duration, "seconds the move takes"));
+REGISTER_COMMAND(VNCharacterEnterScreenCommand, "Places a figure that is already loaded into a slot.",
+                 Field("charID", &VNCharacterEnterScreenCommand::charID, "the id of a loaded figure"),
+                 Field("position", &VNCharacterEnterScreenCommand::position, "the slot, 0 to 4 from the left")
+                     .Between(0, kStageSlotCount - 1),
+                 Field("distance", &VNCharacterEnterScreenCommand::distance,
+                       "how far back the figure stands: 1 at the front"));
+REGISTER_COMMAND(VNCharacterExitScreenCommand, "Sends a figure off the stage by an entry point.",
+                 Field("charID", &VNCharacterExitScreenCommand::charID, "the id of a loaded figure"),
+                 Field("exitpoint", &VNCharacterExitScreenCommand::exitpoint,
+                       "the entry point, 0 (left) or 1 (right)")
+                     .Between(0, kStageEntryPointCount - 1),
+                 Field("delay", &VNCharacterExitScreenCommand::delay, "seconds after the row starts"));
+REGISTER_COMMAND(VNCharacterHideAllCommand, "Sends every figure off the stage.",
+                 Field("delay", &VNCharacterHideAllCommand::delay, "seconds after the row starts"));
+REGISTER_COMMAND(VNCharacterEmotionCommand, "Plays an emotion (an animation) of a figure on the stage.",
+                 Field("delay", &VNCharacterEmotionCommand::delay, "seconds after the row starts"),
+                 Field("charID", &VNCharacterEmotionCommand::charID, "the id of a loaded figure"),
+                 Field("emotionID", &VNCharacterEmotionCommand::emotionID,
+                       "the emotion, matched without regard to case"));
+REGISTER_COMMAND(VNCharacterSkinCommand, "Dresses a figure in one of its skins, loading it first.",
+                 Field("delay", &VNCharacterSkinCommand::delay, "seconds after the row starts"),
+                 Field("character", &VNCharacterSkinCommand::character,
+                       "the figure, a NAME.figure.json file; null does nothing"),
+                 Field("skinID", &VNCharacterSkinCommand::skinID,
+                       "the skin, matched without regard to case"));
 
 REGISTER_LINT(VNCharacterSetPositionCommand,
               [](const VNCharacterSetPositionCommand& command, LintContext& lint) {
-                  lint.RequireAsset(AssetKind::Figure, command.character.name);
+                  lint.RequireAsset(AssetKind::Figure, command.character.name, "character");
               });
 REGISTER_LINT(VNCharacterSkinCommand, [](const VNCharacterSkinCommand& command, LintContext& lint) {
-    lint.RequireAsset(AssetKind::Figure, command.character.name);
+    lint.RequireAsset(AssetKind::Figure, command.character.name, "character");
 });

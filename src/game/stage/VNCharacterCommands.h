@@ -7,13 +7,30 @@
 // cannot be found makes the command do nothing, after one warning from the figure library.
 
 #include <string>
+#include <string_view>
 
 #include "game/story/Command.h"
+#include "game/story/CommandRegistry.h"
 
 // A figure named in a script; resolved through the character manager when the command runs.
 struct FigureTemplateRef {
-    std::string name;  // empty for none
+    std::string_view name;  // empty for none
 };
+
+template <>
+struct FieldType<FigureTemplateRef> {
+    static bool Read(JsonValue v, FigureTemplateRef& out, ReadContext& ctx);
+    static std::string Doc() { return "figure name, or null for none"; }
+    static std::string Schema() { return R"({"type": ["string", "null"]})"; }
+    static std::string Json(const FigureTemplateRef& ref) {
+        return ref.name.empty() ? "null" : engine::QuoteJson(ref.name);
+    }
+};
+
+// The stage's slots and the off-stage points characters enter and leave by; scripts are checked
+// against them when they load, and the story scene lays out as many.
+constexpr int kStageSlotCount = 5;
+constexpr int kStageEntryPointCount = 2;
 
 class VNCharacterSetPositionCommand : public DelayableCommand {
 public:
@@ -35,7 +52,7 @@ class VNCharacterEnterScreenCommand : public Command {
 public:
     static constexpr float kDuration = 0.4f;
 
-    std::string charID;
+    std::string_view charID;
     int position = 0;
     float distance = 1;
 
@@ -47,7 +64,7 @@ class VNCharacterExitScreenCommand : public Command {
 public:
     static constexpr float kDuration = 0.4f;
 
-    std::string charID;
+    std::string_view charID;
     int exitpoint = 0;
     // Handled here rather than through DelayableCommand, so that skipping never replays the exit.
     float delay = 0;
@@ -69,8 +86,8 @@ public:
 
 class VNCharacterEmotionCommand : public DelayableCommand {
 public:
-    std::string charID;
-    std::string emotionID;  // matched lower-cased against the figure's animations
+    std::string_view charID;
+    std::string_view emotionID;  // matched lower-cased against the figure's animations
 
     void DelayableExecute(engine::Component& host) override;
     void Skip(engine::Component& host) override { DelayableExecute(host); }
@@ -80,7 +97,7 @@ public:
 class VNCharacterSkinCommand : public DelayableCommand {
 public:
     FigureTemplateRef character;
-    std::string skinID;  // matched lower-cased against the figure's skins
+    std::string_view skinID;  // matched lower-cased against the figure's skins
 
     void DelayableExecute(engine::Component& host) override;
     void Skip(engine::Component& host) override { DelayableExecute(host); }

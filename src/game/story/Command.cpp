@@ -20,5 +20,7 @@ void LogCommand::Execute(engine::Component&) {
     engine::Log::Info(message);
 }
 
-REGISTER_COMMAND(LabelMarker, Field("text", &LabelMarker::text));
-REGISTER_COMMAND(LogCommand, Field("message", &LogCommand::message));
+REGISTER_COMMAND(LabelMarker, "Marks a place in the script for its authors; does nothing when played.",
+                 Field("text", &LabelMarker::text, "the label shown at this place"));
+REGISTER_COMMAND(LogCommand, "Writes its message to the diagnostic log as an information line.",
+                 Field("message", &LogCommand::message, "the text written to the log"));

@@ -2,8 +2,11 @@
 // The command base classes of a story script: every kind plays its effect on Execute and leaves the
 // state fast-forwarding needs on Skip. Delayable commands start their effect `delay` seconds after the
 // row starts, in a task on the host. Also the two trivial kinds: markers and the log command.
+//
+// Commands are made by the script loader in their script's arena and live exactly as long as it; their
+// texts (std::string_view members) are views of that arena too.
 
-#include <string>
+#include <string_view>
 
 #include "engine/Component.h"
 #include "engine/Task.h"
@@ -36,13 +39,13 @@ public:
 
 class LabelMarker : public Marker {
 public:
-    std::string text;
+    std::string_view text;
     const char* TypeName() const override { return "LabelMarker"; }
 };
 
 class LogCommand : public Command {
 public:
-    std::string message;
+    std::string_view message;
     void Execute(engine::Component& host) override;
     const char* TypeName() const override { return "LogCommand"; }
 };

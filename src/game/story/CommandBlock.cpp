@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <array>
 
-void CommandBlock::Execute(engine::Component& host) {
+void CommandBlock::Execute(engine::Component& host) const {
     // Index loop: a command may switch scripts, but never changes this row.
     for (std::size_t i = 0; i < commands.size(); ++i)
         commands[i]->Execute(host);
 }
 
-void CommandBlock::Skip(engine::Component& host) {
+void CommandBlock::Skip(engine::Component& host) const {
     // Fast-forwarding walks thousands of rows; keep the set-aside list off the heap for ordinary rows.
     std::array<DelayableCommand*, 16> inlineSlots;
     std::vector<DelayableCommand*> overflow;
     std::size_t setAside = 0;
-    for (auto& command : commands) {
-        auto* delayable = dynamic_cast<DelayableCommand*>(command.get());
+    for (Command* command : commands) {
+        auto* delayable = dynamic_cast<DelayableCommand*>(command);
         if (delayable && delayable->delay > 0) {
             if (setAside < inlineSlots.size()) {
                 inlineSlots[setAside] = delayable;

@@ -1,17 +1,17 @@
 #pragma once
 // One row of a script: its author-given ID and its commands in run order. Playing a row starts every
-// command in order; skipping it fast-forwards them, delayed ones last and longest delay first.
+// command in order; skipping it fast-forwards them, delayed ones last and longest delay first. The
+// commands belong to the script, which made them in its arena.
 
-#include <memory>
-#include <vector>
+#include <span>
 
 #include "game/story/Command.h"
 
 class CommandBlock {
 public:
     int ID = 0;
-    std::vector<std::unique_ptr<Command>> commands;
+    std::span<Command* const> commands;
 
-    void Execute(engine::Component& host);
-    void Skip(engine::Component& host);
+    void Execute(engine::Component& host) const;
+    void Skip(engine::Component& host) const;
 };

@@ -1,157 +1,429 @@
 #pragma once
-// The one registry of command kinds: each kind registers its class name, a factory and the table of
-// its fields, and the script loader reads every command through it. A kind registers itself with
+// The one registry of command kinds. Each kind registers its class name, a one-line summary, whether it
+// ends its row, the lint rules that check it, and its fields: key, type, meaning, default and how to
+// read it. The script loader reads every command through it, the lint pass runs its rules, and the
+// command reference and the JSON Schema of scripts are made from it. A kind registers itself with
 // REGISTER_COMMAND in its own source file, so new kinds never touch the loader.
 
 #include <simdjson.h>
 
-#include <functional>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "engine/JsonText.h"
 #include "engine/Math.h"
 #include "game/story/Command.h"
+#include "game/story/ScriptArena.h"
+#include "game/story/ScriptDiagnostic.h"
 
 class DialogueScript;
 
 // A reference from a command to another script by name, resolved once the whole script has loaded.
 struct ScriptRef {
-    std::string name;
+    std::string_view name;
     DialogueScript* script = nullptr;
 };
 
-// A script reference met while loading, with where it was met for messages.
+// A script reference met while loading, with the place it was met for messages.
 struct PendingScriptRef {
     ScriptRef* ref;
-    std::string where;
+    ScriptDiagnostic place;
 };
 
-// Where a field is being read, the error of the field that failed, warnings, and references to resolve.
-struct FieldContext {
+// Compares keys in the loader's inner loops: lengths first, then bytes, without a library call.
+inline bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// A value of a parsed script, valid while the script is being read.
+class JsonValue {
+public:
+    explicit JsonValue(simdjson::dom::element element) : element(element) {}
+
+    bool IsNull() const { return element.type() == simdjson::dom::element_type::NULL_VALUE; }
+    bool IsString() const { return element.type() == simdjson::dom::element_type::STRING; }
+    bool IsArray() const { return element.type() == simdjson::dom::element_type::ARRAY; }
+    bool IsObject() const { return element.type() == simdjson::dom::element_type::OBJECT; }
+    bool IsInteger() const {
+        auto type = element.type();
+        return type == simdjson::dom::element_type::INT64 || type == simdjson::dom::element_type::UINT64;
+    }
+    bool GetString(std::string_view& out) const { return element.get_string().get(out) == simdjson::SUCCESS; }
+    bool GetBool(bool& out) const { return element.get_bool().get(out) == simdjson::SUCCESS; }
+    // Any number; whole numbers beyond a double's precision are rounded.
+    bool GetNumber(double& out) const { return element.get_double().get(out) == simdjson::SUCCESS; }
+    // Whole numbers that fit in 64 signed bits only.
+    bool GetInt64(std::int64_t& out) const { return element.get_int64().get(out) == simdjson::SUCCESS; }
+
+    // Elements of an array; 0 for anything else.
+    std::size_t Size() const;
+    // Calls f(JsonValue element, std::size_t index) for each element until f returns false; false when
+    // this is not an array or f stopped.
+    template <class F>
+    bool ForEachElement(F&& f) const {
+        simdjson::dom::array array;
+        if (element.get_array().get(array))
+            return false;
+        std::size_t index = 0;
+        for (simdjson::dom::element item : array)
+            if (!f(JsonValue(item), index++))
+                return false;
+        return true;
+    }
+    // Calls f(std::string_view key, JsonValue value) for each member until f returns false.
+    template <class F>
+    bool ForEachMember(F&& f) const {
+        simdjson::dom::object object;
+        if (element.get_object().get(object))
+            return false;
+        for (simdjson::dom::key_value_pair member : object)
+            if (!f(member.key, JsonValue(member.value)))
+                return false;
+        return true;
+    }
+
+private:
+    simdjson::dom::element element;
+};
+
+// What a reader needs besides the value: where texts and lists go, what went wrong, and where it is.
+struct ReadContext {
+    // One step below the field: an element of a list or a member of a record.
+    struct Step {
+        std::string_view key;
+        int index = -1;
+    };
+
+    ScriptArena* arena = nullptr;
+    // Set by a reader that refuses a value: "must be a number". The place is added by the loader.
     std::string error;
-    // Where the reader is; composed into text only when a message needs it.
-    int rowID = 0;
-    int position = 0;
-    int commandIndex = 0;
-    const char* commandType = nullptr;
-    std::string Where() const;  // "row 10 (position 0), command 1 (LineEndCommand)"
-    std::vector<std::string>* warnings = nullptr;
+    // Whether the message about a refused value goes on with the value as written (", got "fast"").
+    bool showValue = true;
+    // Warnings met while reading, and references to other scripts to resolve afterwards.
+    std::vector<ScriptDiagnostic>* diagnostics = nullptr;
     std::vector<PendingScriptRef>* scriptRefs = nullptr;
+    // The place being read: readers of lists and records push their steps and pop them once read, so
+    // after a refusal `path` leads to the refused value.
+    std::string_view file;
+    int rowPosition = -1;
+    int rowID = 0;
+    int commandIndex = -1;
+    const char* commandType = nullptr;
+    std::string_view fieldName;
+    std::vector<Step> path;
+
+    // A diagnostic at the value being read.
+    ScriptDiagnostic Here(Severity severity, std::string text) const;
+    // A warning about the name of the member being read (unknown, or given twice).
+    void Warn(std::string text) const;
+    bool Refuse(std::string message) {
+        error = std::move(message);
+        return false;
+    }
 };
 
-using JsonValue = simdjson::ondemand::value;
+// The bounds that every number of a script keeps to: nothing beyond a million, nothing nearer to 0
+// than a millionth but 0 itself. Larger and smaller values only ever come from typing mistakes, and they
+// turn positions and sizes into infinities.
+constexpr double kLargestScriptNumber = 1e6;
+constexpr double kSmallestScriptNumber = 1e-6;
+// The longest text a field may hold, in characters.
+constexpr std::size_t kLongestScriptText = 16384;
 
-bool ReadValue(JsonValue& v, float& out, FieldContext& ctx);
-bool ReadValue(JsonValue& v, double& out, FieldContext& ctx);
-bool ReadValue(JsonValue& v, int& out, FieldContext& ctx);
-bool ReadValue(JsonValue& v, bool& out, FieldContext& ctx);
-bool ReadValue(JsonValue& v, std::string& out, FieldContext& ctx);
-bool ReadValue(JsonValue& v, engine::Color& out, FieldContext& ctx);  // "#RRGGBB" or "#RRGGBBAA"
-bool ReadValue(JsonValue& v, engine::Vec2& out, FieldContext& ctx);   // [x, y]
-bool ReadValue(JsonValue& v, engine::Vec3& out, FieldContext& ctx);   // [x, y] or [x, y, z]
-bool ReadValue(JsonValue& v, ScriptRef& out, FieldContext& ctx);
+// How a field's value is read and described. Every member type a field may have specialises it with:
+//   static bool Read(JsonValue, T& out, ReadContext&);
+//   static std::string Doc();            the type as the reference shows it: "number", "colour"
+//   static std::string Schema();         its JSON Schema
+//   static std::string Json(const T&);   a value as JSON, for defaults
+// A field may also name a codec of its own with the same members (asset names do).
+template <class T>
+struct FieldType;
+
+template <>
+struct FieldType<float> {
+    static bool Read(JsonValue v, float& out, ReadContext& ctx);
+    static std::string Doc() { return "number"; }
+    static std::string Schema();
+    static std::string Json(const float& value);
+};
+template <>
+struct FieldType<double> {
+    static bool Read(JsonValue v, double& out, ReadContext& ctx);
+    static std::string Doc() { return "number"; }
+    static std::string Schema() { return FieldType<float>::Schema(); }
+    static std::string Json(const double& value);
+};
+template <>
+struct FieldType<int> {
+    static bool Read(JsonValue v, int& out, ReadContext& ctx);
+    static std::string Doc() { return "whole number"; }
+    static std::string Schema();
+    static std::string Json(const int& value) { return std::to_string(value); }
+};
+template <>
+struct FieldType<bool> {
+    static bool Read(JsonValue v, bool& out, ReadContext& ctx);
+    static std::string Doc() { return "true or false"; }
+    static std::string Schema() { return R"({"type": "boolean"})"; }
+    static std::string Json(const bool& value) { return value ? "true" : "false"; }
+};
+// Texts of shipped kinds live in the script's arena; an owned std::string works too, for kinds that
+// keep their text elsewhere.
+template <>
+struct FieldType<std::string_view> {
+    static bool Read(JsonValue v, std::string_view& out, ReadContext& ctx);
+    static std::string Doc() { return "text"; }
+    static std::string Schema();
+    static std::string Json(const std::string_view& value) { return engine::QuoteJson(value); }
+};
+template <>
+struct FieldType<std::string> {
+    static bool Read(JsonValue v, std::string& out, ReadContext& ctx);
+    static std::string Doc() { return "text"; }
+    static std::string Schema() { return FieldType<std::string_view>::Schema(); }
+    static std::string Json(const std::string& value) { return engine::QuoteJson(value); }
+};
+template <>
+struct FieldType<engine::Color> {
+    static bool Read(JsonValue v, engine::Color& out, ReadContext& ctx);
+    static std::string Doc() { return "colour \"#RRGGBB\" or \"#RRGGBBAA\""; }
+    static std::string Schema();
+    static std::string Json(const engine::Color& value);
+};
+template <>
+struct FieldType<engine::Vec2> {
+    static bool Read(JsonValue v, engine::Vec2& out, ReadContext& ctx);
+    static std::string Doc() { return "[x, y]"; }
+    static std::string Schema();
+    static std::string Json(const engine::Vec2& value);
+};
+template <>
+struct FieldType<engine::Vec3> {
+    static bool Read(JsonValue v, engine::Vec3& out, ReadContext& ctx);
+    static std::string Doc() { return "[x, y] or [x, y, z]"; }
+    static std::string Schema();
+    static std::string Json(const engine::Vec3& value);
+};
+template <>
+struct FieldType<ScriptRef> {
+    static bool Read(JsonValue v, ScriptRef& out, ReadContext& ctx);
+    static std::string Doc() { return "script name"; }
+    static std::string Schema();
+    static std::string Json(const ScriptRef& value) { return engine::QuoteJson(value.name); }
+};
+
+// A list kept in the script's arena.
+template <class T>
+struct FieldType<std::span<const T>> {
+    static bool Read(JsonValue v, std::span<const T>& out, ReadContext& ctx) {
+        if (!v.IsArray())
+            return ctx.Refuse("must be an array");
+        std::span<T> items = ctx.arena->MakeArray<T>(v.Size());
+        const bool read = v.ForEachElement([&](JsonValue item, std::size_t index) {
+            ctx.path.push_back({{}, static_cast<int>(index)});
+            if (!FieldType<T>::Read(item, items[index], ctx))
+                return false;
+            ctx.path.pop_back();
+            return true;
+        });
+        if (!read)
+            return false;
+        out = items;
+        return true;
+    }
+    static std::string Doc() { return "array of " + FieldType<T>::Doc(); }
+    static std::string Schema() { return R"({"type": "array", "items": )" + FieldType<T>::Schema() + "}"; }
+    static std::string Json(const std::span<const T>& value) {
+        std::string json = "[";
+        for (std::size_t i = 0; i < value.size(); ++i)
+            json += (i ? ", " : "") + FieldType<T>::Json(value[i]);
+        return json + "]";
+    }
+};
+
+// One field of a command or record: its key, meaning, codec and the member it fills. The member is kept
+// as bytes and read back by the one function instantiated for its type, so reading a field is a plain
+// call through a function pointer.
+struct FieldSpec {
+    std::string_view name;
+    std::string_view meaning;
+    bool (*read)(const FieldSpec& spec, JsonValue v, void* object, ReadContext& ctx) = nullptr;
+    std::string (*doc)() = nullptr;
+    std::string (*schema)(const FieldSpec& spec) = nullptr;
+    std::string (*json)(const FieldSpec& spec, const void* object) = nullptr;
+    // Bounds of a number field, inclusive; none unless Between() set them.
+    bool ranged = false;
+    double minimum = 0;
+    double maximum = 0;
+    alignas(std::max_align_t) unsigned char member[2 * sizeof(void*)] = {};
+
+    // The same field with a range its numbers must keep to.
+    FieldSpec Between(double lowest, double highest) const {
+        FieldSpec ranged = *this;
+        ranged.ranged = true;
+        ranged.minimum = lowest;
+        ranged.maximum = highest;
+        return ranged;
+    }
+};
+
+namespace field_detail {
+
+template <class Owner, class T>
+T Owner::*memberOf(const FieldSpec& spec) {
+    T Owner::*member;
+    std::memcpy(&member, spec.member, sizeof member);
+    return member;
+}
+
+std::string rangeText(const FieldSpec& spec, bool whole);
+std::string withRange(std::string schema, const FieldSpec& spec);
+
+template <class Base, class Owner, class T, class Codec>
+bool read(const FieldSpec& spec, JsonValue v, void* object, ReadContext& ctx) {
+    T& out = static_cast<Owner&>(*static_cast<Base*>(object)).*memberOf<Owner, T>(spec);
+    if (!Codec::Read(v, out, ctx))
+        return false;
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        if (spec.ranged &&
+            (static_cast<double>(out) < spec.minimum || static_cast<double>(out) > spec.maximum))
+            return ctx.Refuse("must be " + rangeText(spec, std::is_integral_v<T>));
+    }
+    return true;
+}
+
+template <class Codec>
+std::string schema(const FieldSpec& spec) {
+    return withRange(Codec::Schema(), spec);
+}
+
+template <class Base, class Owner, class T, class Codec>
+std::string json(const FieldSpec& spec, const void* object) {
+    const Owner& owner = static_cast<const Owner&>(*static_cast<const Base*>(object));
+    return Codec::Json(owner.*memberOf<Owner, T>(spec));
+}
+
+template <class Base, class Codec, class Owner, class T>
+FieldSpec make(std::string_view name, T Owner::*member, std::string_view meaning) {
+    static_assert(sizeof member <= sizeof(FieldSpec::member), "a member pointer must fit the field");
+    static_assert(std::is_base_of_v<Base, Owner> || std::is_same_v<Base, Owner>);
+    FieldSpec spec;
+    spec.name = name;
+    spec.meaning = meaning;
+    spec.read = &read<Base, Owner, T, Codec>;
+    spec.doc = &Codec::Doc;
+    spec.schema = &schema<Codec>;
+    spec.json = &json<Base, Owner, T, Codec>;
+    std::memcpy(spec.member, &member, sizeof member);
+    return spec;
+}
+
+template <class Codec, class T>
+using CodecFor = std::conditional_t<std::is_void_v<Codec>, FieldType<T>, Codec>;
+
+}  // namespace field_detail
+
+// A field of a command kind: Field("delay", &LineEndCommand::delay, "seconds until the row ends"), or
+// with a codec of its own: Field<PictureName>("image", &ChangeBackgroundImageCommand::image, "...").
+template <class Codec = void, class Owner, class T>
+FieldSpec Field(std::string_view name, T Owner::*member, std::string_view meaning = {}) {
+    return field_detail::make<Command, field_detail::CodecFor<Codec, T>>(name, member, meaning);
+}
+
+// A field of a plain record inside a command (a jump map entry).
+template <class Codec = void, class Owner, class T>
+FieldSpec RecordField(std::string_view name, T Owner::*member, std::string_view meaning = {}) {
+    return field_detail::make<Owner, field_detail::CodecFor<Codec, T>>(name, member, meaning);
+}
+
+// Reads a JSON object into a record by its field table; unknown keys are warned about and skipped.
+bool ReadRecord(JsonValue v, void* record, std::span<const FieldSpec> fields, ReadContext& ctx);
+std::string RecordDoc(std::span<const FieldSpec> fields);
+std::string RecordSchema(std::span<const FieldSpec> fields);
+std::string RecordJson(const void* record, std::span<const FieldSpec> fields);
+
 bool ParseColor(std::string_view text, engine::Color& out);
 
-template <class T>
-bool ReadValue(JsonValue& v, std::vector<T>& out, FieldContext& ctx) {
-    simdjson::ondemand::array array;
-    if (v.get_array().get(array)) {
-        ctx.error = "must be an array";
-        return false;
-    }
-    out.clear();
-    for (auto element : array) {
-        JsonValue item;
-        if (element.get(item)) {
-            ctx.error = "holds a malformed element";
-            return false;
-        }
-        T value{};
-        if (!ReadValue(item, value, ctx)) {
-            ctx.error = "element " + std::to_string(out.size()) + " " + ctx.error;
-            return false;
-        }
-        out.push_back(std::move(value));
-    }
-    return true;
-}
-
-// One field of a command or record: its key and how to read it into the object.
-template <class Object>
-struct FieldBinding {
-    std::string_view name;
-    std::function<bool(JsonValue&, Object&, FieldContext&)> read;
+enum class KindFlag {
+    EndsRow,  // confirms its row, so the row needs no other line end
 };
 
-template <class Object, class Owner, class T>
-FieldBinding<Object> FieldOf(std::string_view name, T Owner::*member) {
-    return {name, [member](JsonValue& v, Object& o, FieldContext& ctx) {
-                return ReadValue(v, static_cast<Owner&>(o).*member, ctx);
-            }};
-}
+// What REGISTER_COMMAND takes, in any order: a summary text, flags and fields.
+struct KindEntry {
+    KindEntry(const char* summary) : summary(summary) {}
+    KindEntry(KindFlag flag) : flag(flag), hasFlag(true) {}
+    KindEntry(FieldSpec field) : field(field), hasField(true) {}
 
-// Reads a JSON object into a plain record with its field table; unknown keys are warned about and skipped.
-template <class Object>
-bool ReadObject(JsonValue& v, Object& out, FieldContext& ctx,
-                const std::vector<FieldBinding<Object>>& fields) {
-    simdjson::ondemand::object object;
-    if (v.get_object().get(object)) {
-        ctx.error = "must be an object";
-        return false;
-    }
-    for (auto field : object) {
-        std::string_view key;
-        JsonValue value;
-        if (field.unescaped_key().get(key) || field.value().get(value)) {
-            ctx.error = "is malformed";
-            return false;
-        }
-        bool known = false;
-        for (auto& binding : fields) {
-            if (binding.name != key)
-                continue;
-            known = true;
-            if (!binding.read(value, out, ctx)) {
-                ctx.error = "field '" + std::string(key) + "' " + ctx.error;
-                return false;
-            }
-            break;
-        }
-        if (!known && ctx.warnings)
-            ctx.warnings->push_back("unknown field '" + std::string(key) + "' is ignored");
-    }
-    return true;
-}
+    const char* summary = nullptr;
+    KindFlag flag{};
+    bool hasFlag = false;
+    FieldSpec field;
+    bool hasField = false;
+};
 
 class CommandRegistry {
 public:
-    using Binding = FieldBinding<Command>;
     struct Kind {
         std::string name;
-        std::function<std::unique_ptr<Command>()> make;
-        std::vector<Binding> fields;
+        std::string summary;
+        bool endsRow = false;
+        // Whether fast-forwarding leaves the command's effect behind (its kind overrides Skip).
+        bool replaysOnSkip = false;
+        // Whether its effect waits for its `delay` through the DelayableCommand base.
+        bool delayable = false;
+        Command* (*makeIn)(ScriptArena& arena) = nullptr;
+        std::unique_ptr<Command> (*make)() = nullptr;
+        std::vector<FieldSpec> fields;
+
+        const FieldSpec* FindField(std::string_view key) const;
+        int FieldIndex(std::string_view key) const;  // -1 when there is no such field
     };
 
     template <class T>
-    static bool Register(std::string name, std::vector<Binding> fields) {
-        return add({std::move(name), [] { return std::unique_ptr<Command>(new T()); }, std::move(fields)});
+    static bool Register(std::string name, std::initializer_list<KindEntry> entries) {
+        Kind kind;
+        kind.name = std::move(name);
+        kind.makeIn = [](ScriptArena& arena) -> Command* { return arena.Make<T>(); };
+        kind.make = [] { return std::unique_ptr<Command>(new T()); };
+        kind.replaysOnSkip = !std::is_same_v<decltype(&T::Skip), void (Command::*)(engine::Component&)>;
+        kind.delayable = std::is_base_of_v<DelayableCommand, T>;
+        for (const KindEntry& entry : entries) {
+            if (entry.summary)
+                kind.summary = entry.summary;
+            if (entry.hasFlag && entry.flag == KindFlag::EndsRow)
+                kind.endsRow = true;
+            if (entry.hasField)
+                kind.fields.push_back(entry.field);
+        }
+        return add(std::move(kind));
     }
     static const Kind* Find(std::string_view name);
+    // Every kind, by name.
+    static std::vector<const Kind*> Kinds();
     static std::vector<std::string> Names();
 
 private:
     static bool add(Kind kind);
 };
 
-// Registers a command kind with its fields: REGISTER_COMMAND(LogCommand, Field("message",
-// &LogCommand::message)).
-#define REGISTER_COMMAND(Type, ...)                                                                     \
-    namespace {                                                                                         \
-    [[maybe_unused]] const bool registered_##Type = [] {                                                \
-        auto Field = [](std::string_view name, auto member) { return FieldOf<Command>(name, member); }; \
-        (void)Field;                                                                                    \
-        return CommandRegistry::Register<Type>(#Type, {__VA_ARGS__});                                   \
-    }();                                                                                                \
+// Registers a command kind: REGISTER_COMMAND(LogCommand, "Writes its message to the log.",
+// Field("message", &LogCommand::message, "the text written")).
+#define REGISTER_COMMAND(Type, ...)                                                                   \
+    namespace {                                                                                       \
+    [[maybe_unused]] const bool registered_##Type = [] {                                              \
+        return CommandRegistry::Register<Type>(#Type, std::initializer_list<KindEntry>{__VA_ARGS__}); \
+    }();                                                                                              \
     }

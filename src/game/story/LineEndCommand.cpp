@@ -1,5 +1,7 @@
 #include "game/story/LineEndCommand.h"
 
+#include <algorithm>
+
 #include "game/account/PlayerAccount.h"
 #include "game/story/CommandRegistry.h"
 #include "game/story/DialogueSystem.h"
@@ -35,22 +37,53 @@ void LineEndCommand::Skip(engine::Component&) {
     system->JumpToRowID(getJumpDesID());
 }
 
-bool ReadValue(JsonValue& v, LineEndCommand::JumpMap& out, FieldContext& ctx) {
-    return ReadObject<LineEndCommand::JumpMap>(
-        v, out, ctx,
-        {FieldOf<LineEndCommand::JumpMap>("Value", &LineEndCommand::JumpMap::Value),
-         FieldOf<LineEndCommand::JumpMap>("DesID", &LineEndCommand::JumpMap::DesID)});
+namespace {
+
+using JumpMap = LineEndCommand::JumpMap;
+
+const FieldSpec kJumpMapFields[] = {
+    RecordField("Value", &JumpMap::Value, "a value of the story key"),
+    RecordField("DesID", &JumpMap::DesID, "the row to jump to when the key has that value"),
+};
+
+// Jumps that can never be taken: to rows the script does not have, or from its last row, whose line end
+// ends the script before the jump is applied.
+void checkJumps(const LineEndCommand& lineEnd, LintContext& lint) {
+    const bool mapsJump =
+        !lineEnd.conditionalKey.empty() && std::any_of(lineEnd.jumpMaps.begin(), lineEnd.jumpMaps.end(),
+                                                       [](const JumpMap& map) { return map.DesID >= 0; });
+    if (lint.IsLastRow() && (lineEnd.nextDesID >= 0 || mapsJump)) {
+        lint.Warning("jumps from the last row, which is never taken: the line end ends the script first",
+                     lineEnd.nextDesID >= 0 ? "nextDesID" : "jumpMaps");
+        return;
+    }
+    lint.CheckJumpTarget(lineEnd.nextDesID, "nextDesID");
+    for (std::size_t i = 0; i < lineEnd.jumpMaps.size(); ++i)
+        lint.CheckJumpTarget(lineEnd.jumpMaps[i].DesID, "jumpMaps[" + std::to_string(i) + "].DesID");
 }
 
-REGISTER_COMMAND(LineEndCommand, Field("delay", &LineEndCommand::delay),
-                 Field("auto", &LineEndCommand::autoNext),
-                 Field("conditionalKey", &LineEndCommand::conditionalKey),
-                 Field("jumpMaps", &LineEndCommand::jumpMaps),
-                 Field("nextDesID", &LineEndCommand::nextDesID));
+}  // namespace
 
-REGISTER_LINT(LineEndCommand, [](const LineEndCommand& end, LintContext& lint) {
-    lint.EndsRow();
-    lint.CheckJumpTarget(end.nextDesID, "nextDesID");
-    for (std::size_t i = 0; i < end.jumpMaps.size(); ++i)
-        lint.CheckJumpTarget(end.jumpMaps[i].DesID, "jumpMaps[" + std::to_string(i) + "].DesID");
-});
+template <>
+struct FieldType<JumpMap> {
+    static bool Read(JsonValue v, JumpMap& out, ReadContext& ctx) {
+        return ReadRecord(v, &out, kJumpMapFields, ctx);
+    }
+    static std::string Doc() { return RecordDoc(kJumpMapFields); }
+    static std::string Schema() { return RecordSchema(kJumpMapFields); }
+    static std::string Json(const JumpMap& value) { return RecordJson(&value, kJumpMapFields); }
+};
+
+REGISTER_COMMAND(
+    LineEndCommand,
+    "Ends the row `delay` seconds after it started; may then jump to a row chosen by a story key "
+    "and play the next row at once.",
+    KindFlag::EndsRow, Field("delay", &LineEndCommand::delay, "seconds from the row's start to its end"),
+    Field("auto", &LineEndCommand::autoNext, "play the next row at once, without waiting for a tap"),
+    Field("conditionalKey", &LineEndCommand::conditionalKey,
+          "the story key whose value picks a jump from `jumpMaps`; empty for none"),
+    Field("jumpMaps", &LineEndCommand::jumpMaps, "value-to-row pairs, tested in order; the last match wins"),
+    Field("nextDesID", &LineEndCommand::nextDesID,
+          "the row to jump to when no map applies; -1 for the next row by position"));
+
+REGISTER_LINT(LineEndCommand, checkJumps);

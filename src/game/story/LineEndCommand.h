@@ -2,23 +2,23 @@
 // The usual last command of a row: confirms the row `delay` seconds after it started, may jump to a row
 // chosen by the value of a story key, and may chain straight into the next row.
 
-#include <string>
-#include <vector>
+#include <span>
+#include <string_view>
 
 #include "game/story/Command.h"
 
 class LineEndCommand : public DelayableCommand {
 public:
     struct JumpMap {
-        std::string Value;
+        std::string_view Value;
         int DesID = 0;
     };
 
     LineEndCommand() { delay = 1.5f; }
 
     bool autoNext = false;  // "auto" in scripts
-    std::string conditionalKey;
-    std::vector<JumpMap> jumpMaps;
+    std::string_view conditionalKey;
+    std::span<const JumpMap> jumpMaps;
     int nextDesID = -1;
 
     void DelayableExecute(engine::Component& host) override;

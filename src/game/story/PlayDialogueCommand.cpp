@@ -1,13 +1,14 @@
 #include "game/story/PlayDialogueCommand.h"
 
 #include "game/story/DialogueSystem.h"
-#include "game/story/ScriptLint.h"
 
 void PlayDialogueCommand::Execute(engine::Component&) {
     if (auto* system = DialogueSystem::Instance())
         system->PlayDialog(script.script, 0);
 }
 
-REGISTER_COMMAND(PlayDialogueCommand, Field("script", &PlayDialogueCommand::script));
-
-REGISTER_LINT(PlayDialogueCommand, [](const PlayDialogueCommand&, LintContext& lint) { lint.EndsRow(); });
+REGISTER_COMMAND(PlayDialogueCommand,
+                 "Goes on with the first row of another script, at once and in the same row run.",
+                 KindFlag::EndsRow,
+                 Field("script", &PlayDialogueCommand::script,
+                       "the file name of a script in the same folder, with or without \".json\""));

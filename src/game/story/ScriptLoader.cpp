@@ -1,251 +1,399 @@
 #include "game/story/ScriptLoader.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <sstream>
+#include <limits>
 
 #include "engine/Log.h"
 
 namespace {
 
-using simdjson::ondemand::array;
-using simdjson::ondemand::object;
+using engine::JsonPathStep;
 
-struct Failure {
-    std::string message;
-};
-
-std::string jsonError(simdjson::error_code code) {
-    return simdjson::error_message(code);
-}
-
-std::string rowLabel(int rowID, int position) {
-    return "row " + std::to_string(rowID) + " (position " + std::to_string(position) + ")";
-}
-
-// Reads one command object, reporting through `failure`. Authored files put "type" first, which reads in
-// one pass; any other order costs one rewind of the object.
-std::unique_ptr<Command> readCommand(object& obj, FieldContext& ctx, std::string& failure) {
-    const CommandRegistry::Kind* kind = nullptr;
-    std::unique_ptr<Command> command;
-    auto takeType = [&](std::string_view type) {
-        kind = CommandRegistry::Find(type);
-        if (!kind) {
-            failure = "has the unknown type '" + std::string(type) + "'";
-            return false;
+// The closest of `names` to a misspelt one, when it is close enough to be what was meant.
+std::string closestName(std::string_view typed, const std::vector<std::string_view>& names) {
+    std::string_view best;
+    std::size_t bestDistance = std::max<std::size_t>(2, typed.size() / 3) + 1;
+    std::vector<std::size_t> previous, current;
+    for (std::string_view name : names) {
+        previous.resize(name.size() + 1);
+        current.resize(name.size() + 1);
+        for (std::size_t j = 0; j <= name.size(); ++j)
+            previous[j] = j;
+        for (std::size_t i = 1; i <= typed.size(); ++i) {
+            current[0] = i;
+            for (std::size_t j = 1; j <= name.size(); ++j) {
+                const bool same = std::tolower(static_cast<unsigned char>(typed[i - 1])) ==
+                                  std::tolower(static_cast<unsigned char>(name[j - 1]));
+                current[j] =
+                    std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+            }
+            std::swap(previous, current);
         }
-        ctx.commandType = kind->name.c_str();
-        command = kind->make();
-        return true;
-    };
-    // Returns false on failure; sets `rewind` when a field comes before "type".
-    auto readFields = [&](bool& rewind) {
-        for (auto field : obj) {
-            std::string_view key;
-            JsonValue value;
-            if (auto err = field.unescaped_key().get(key)) {
-                failure = "is not valid JSON: " + jsonError(err);
-                return false;
-            }
-            if (auto err = field.value().get(value)) {
-                failure = "is not valid JSON: " + jsonError(err);
-                return false;
-            }
-            if (key == "type") {
-                if (kind)
-                    continue;
-                std::string_view type;
-                if (value.get_string().get(type)) {
-                    failure = "has a \"type\" that is not a string";
-                    return false;
-                }
-                if (!takeType(type))
-                    return false;
-                continue;
-            }
-            if (!kind) {
-                rewind = true;
+        if (previous[name.size()] < bestDistance) {
+            bestDistance = previous[name.size()];
+            best = name;
+        }
+    }
+    return std::string(best);
+}
+
+std::string didYouMean(std::string_view typed, const std::vector<std::string_view>& names) {
+    const std::string best = closestName(typed, names);
+    return best.empty() ? std::string() : "; did you mean \"" + best + "\"?";
+}
+
+std::vector<std::string_view> fieldNames(const CommandRegistry::Kind& kind) {
+    std::vector<std::string_view> names{"type"};
+    for (const FieldSpec& field : kind.fields)
+        names.push_back(field.name);
+    return names;
+}
+
+// Reads the rows and commands of one script from its parsed document.
+class Reader {
+public:
+    Reader(DialogueScript& script, const std::string& source, std::vector<ScriptDiagnostic>& diagnostics,
+           std::vector<PendingScriptRef>* refs)
+        : script(script), source(source), diagnostics(diagnostics) {
+        ctx.arena = &script.Arena();
+        ctx.diagnostics = &diagnostics;
+        ctx.scriptRefs = refs;
+        ctx.file = source;
+    }
+
+    bool Root(JsonValue root) {
+        if (!root.IsObject())
+            return fail(at({}, "a script must be a JSON object", true));
+        return root.ForEachMember([&](std::string_view key, JsonValue value) {
+            if (key == "commandBlocks")
+                return rows(value);
+            if (key == "id" || key == "description" || key == "lastID") {
+                ctx.rowPosition = -1;
+                ctx.commandIndex = -1;
+                ctx.commandType = nullptr;
+                ctx.fieldName = key;
+                ctx.path.clear();
+                ctx.showValue = true;
+                const bool read = key == "lastID"
+                                      ? readLastID(value)
+                                      : FieldType<std::string>::Read(
+                                            value, key == "id" ? script.id : script.description, ctx);
+                if (!read)
+                    return fail(refused());
                 return true;
             }
-            auto binding = std::find_if(kind->fields.begin(), kind->fields.end(),
-                                        [&](auto& b) { return b.name == key; });
-            if (binding == kind->fields.end()) {
-                if (ctx.warnings)
-                    ctx.warnings->push_back(ctx.Where() + ": unknown field '" + std::string(key) +
-                                            "' is ignored");
-                continue;
-            }
-            if (!binding->read(value, *command, ctx)) {
-                failure = "field '" + std::string(key) + "' " + ctx.error;
+            diagnostics.push_back(at({JsonPathStep::Key(key)},
+                                     "is not a field of a script; it is ignored" +
+                                         didYouMean(key, {"id", "description", "lastID", "commandBlocks"})));
+            diagnostics.back().severity = Severity::Warning;
+            diagnostics.back().atKey = true;
+            return true;
+        });
+    }
+
+    bool Failed() const { return failed; }
+
+private:
+    bool readLastID(JsonValue value) {
+        int lastID = 0;
+        if (!FieldType<int>::Read(value, lastID, ctx))
+            return false;
+        script.SetLastID(lastID);
+        return true;
+    }
+
+    bool rows(JsonValue blocks) {
+        if (!blocks.IsArray())
+            return fail(at({JsonPathStep::Key("commandBlocks")}, "must be an array of rows", true));
+        script.ReserveRows(blocks.Size());
+        if (!blocks.ForEachElement(
+                [&](JsonValue row, std::size_t position) { return readRow(row, position); }))
+            return false;
+        // Rows whose ID an earlier row has are the lint's to report.
+        script.FinishRows();
+        return true;
+    }
+
+    bool readRow(JsonValue row, std::size_t position) {
+        const int rowPosition = static_cast<int>(position);
+        if (!row.IsObject()) {
+            ScriptDiagnostic d = rowDiagnostic(rowPosition, 0, false);
+            d.text = "a row must be an object";
+            d.showValue = true;
+            return fail(std::move(d));
+        }
+        // The ID first, so that every message about the row can name it.
+        std::optional<int> rowID;
+        bool idRead = true;
+        row.ForEachMember([&](std::string_view key, JsonValue value) {
+            if (!SameKey(key, "ID"))
+                return true;
+            std::int64_t id;
+            if (!value.IsInteger() || !value.GetInt64(id) || id < std::numeric_limits<int>::min() ||
+                id > std::numeric_limits<int>::max()) {
+                ScriptDiagnostic d = rowDiagnostic(rowPosition, 0, false);
+                d.field = {JsonPathStep::Key("ID")};
+                d.text = "must be a whole number from -2147483648 to 2147483647";
+                d.showValue = true;
+                idRead = fail(std::move(d));
                 return false;
             }
+            rowID = static_cast<int>(id);
+            return true;
+        });
+        if (!idRead)
+            return false;
+        if (!rowID) {
+            ScriptDiagnostic d = rowDiagnostic(rowPosition, 0, false);
+            d.text = "the row has no \"ID\"";
+            return fail(std::move(d));
         }
-        return true;
-    };
+        bool commandsRead = false;
+        return row.ForEachMember([&](std::string_view key, JsonValue value) {
+            if (SameKey(key, "ID"))
+                return true;
+            if (!SameKey(key, "commands")) {
+                ScriptDiagnostic d = rowDiagnostic(rowPosition, *rowID, true);
+                d.severity = Severity::Warning;
+                d.field = {JsonPathStep::Key(key)};
+                d.text = "is not a field of a row; it is ignored" + didYouMean(key, {"ID", "commands"});
+                d.atKey = true;
+                diagnostics.push_back(std::move(d));
+                return true;
+            }
+            if (commandsRead) {
+                ScriptDiagnostic d = rowDiagnostic(rowPosition, *rowID, true);
+                d.field = {JsonPathStep::Key("commands")};
+                d.text = "is given twice in one row";
+                return fail(std::move(d));
+            }
+            commandsRead = true;
+            return readCommands(value, rowPosition, *rowID);
+        });
+    }
 
-    bool rewind = false;
-    if (!readFields(rewind))
-        return nullptr;
-    if (rewind) {
-        bool empty = false;
-        std::string_view type;
-        if (auto err = obj.reset().get(empty)) {
-            failure = "is not valid JSON: " + jsonError(err);
-            return nullptr;
+    bool readCommands(JsonValue list, int rowPosition, int rowID) {
+        if (!list.IsArray()) {
+            ScriptDiagnostic d = rowDiagnostic(rowPosition, rowID, true);
+            d.field = {JsonPathStep::Key("commands")};
+            d.text = "must be an array of commands";
+            d.showValue = true;
+            return fail(std::move(d));
         }
-        if (auto err = obj.find_field_unordered("type").get_string().get(type)) {
-            failure =
-                err == simdjson::NO_SUCH_FIELD ? "has no \"type\"" : "has a \"type\" that is not a string";
-            return nullptr;
-        }
-        if (!takeType(type))
-            return nullptr;
-        if (auto err = obj.reset().get(empty)) {
-            failure = "is not valid JSON: " + jsonError(err);
-            return nullptr;
-        }
-        if (!readFields(rewind))
-            return nullptr;
+        // The row goes in before its commands are read, so that the script destroys whatever was made
+        // even when a later command fails.
+        std::span<Command*> commands = script.Arena().MakeArray<Command*>(list.Size());
+        script.AddRow(rowID, commands);
+        ctx.rowPosition = rowPosition;
+        ctx.rowID = rowID;
+        return list.ForEachElement([&](JsonValue command, std::size_t index) {
+            ctx.commandIndex = static_cast<int>(index);
+            ctx.commandType = nullptr;
+            ctx.fieldName = {};
+            ctx.path.clear();
+            Command* made = readCommand(command);
+            if (!made)
+                return false;
+            commands[index] = made;
+            return true;
+        });
     }
-    if (!kind) {
-        failure = "has no \"type\"";
-        return nullptr;
+
+    const CommandRegistry::Kind* findKind(std::string_view type) {
+        // Chapters use a handful of kinds over and over; the last few found are compared first.
+        for (auto& entry : recentKinds)
+            if (entry && SameKey(entry->name, type))
+                return entry;
+        const CommandRegistry::Kind* kind = CommandRegistry::Find(type);
+        if (kind) {
+            recentKinds[nextRecent] = kind;
+            nextRecent = (nextRecent + 1) % recentKinds.size();
+        }
+        return kind;
     }
-    return command;
+
+    Command* readCommand(JsonValue object) {
+        if (!object.IsObject()) {
+            ctx.error = "a command must be an object";
+            ctx.showValue = true;
+            fail(refusedNoField());
+            return nullptr;
+        }
+        std::optional<std::string_view> type;
+        bool typeIsText = true;
+        object.ForEachMember([&](std::string_view key, JsonValue value) {
+            if (!SameKey(key, "type"))
+                return true;
+            std::string_view text;
+            typeIsText = value.GetString(text);
+            type = text;
+            return false;
+        });
+        if (!type) {
+            ctx.error = "the command has no \"type\"";
+            ctx.showValue = false;
+            fail(refusedNoField());
+            return nullptr;
+        }
+        if (!typeIsText) {
+            ctx.fieldName = "type";
+            ctx.error = "must be the name of a command kind";
+            fail(refused());
+            return nullptr;
+        }
+        const CommandRegistry::Kind* kind = findKind(*type);
+        if (!kind) {
+            std::vector<std::string> names = CommandRegistry::Names();
+            std::vector<std::string_view> views(names.begin(), names.end());
+            ctx.fieldName = "type";
+            ctx.showValue = false;
+            ctx.error = "names no command kind: \"" + std::string(*type) + "\"" + didYouMean(*type, views);
+            fail(refused());
+            return nullptr;
+        }
+        ctx.commandType = kind->name.c_str();
+        Command* command = kind->makeIn(script.Arena());
+        std::uint64_t seen = 0;
+        const bool read = object.ForEachMember([&](std::string_view key, JsonValue value) {
+            if (SameKey(key, "type"))
+                return true;
+            const int index = kind->FieldIndex(key);
+            ctx.fieldName = key;
+            if (index < 0) {
+                ctx.Warn("is not a field of " + kind->name + "; it is ignored" +
+                         didYouMean(key, fieldNames(*kind)));
+                return true;
+            }
+            const auto bit = std::uint64_t{1} << (index % 64);
+            if (seen & bit)
+                ctx.Warn("is given twice; the last one counts");
+            seen |= bit;
+            const FieldSpec& field = kind->fields[static_cast<std::size_t>(index)];
+            ctx.showValue = true;
+            if (field.read(field, value, command, ctx))
+                return true;
+            fail(refused());
+            return false;
+        });
+        if (!read) {
+            command->~Command();
+            return nullptr;
+        }
+        return command;
+    }
+
+    ScriptDiagnostic rowDiagnostic(int position, int rowID, bool known) const {
+        ScriptDiagnostic d;
+        d.file = source;
+        d.rowPosition = position;
+        d.rowID = rowID;
+        d.rowIDKnown = known;
+        return d;
+    }
+
+    ScriptDiagnostic at(std::vector<JsonPathStep> field, std::string text, bool showValue = false) const {
+        ScriptDiagnostic d;
+        d.file = source;
+        d.field = std::move(field);
+        d.text = std::move(text);
+        d.showValue = showValue;
+        return d;
+    }
+
+    // The error of the value a reader refused, at the value itself.
+    ScriptDiagnostic refused() {
+        ScriptDiagnostic d = ctx.Here(Severity::Error, ctx.error);
+        d.showValue = ctx.showValue;
+        return d;
+    }
+
+    // The same for a command as a whole.
+    ScriptDiagnostic refusedNoField() {
+        ctx.fieldName = {};
+        ctx.path.clear();
+        ScriptDiagnostic d = ctx.Here(Severity::Error, ctx.error);
+        d.showValue = ctx.showValue;
+        return d;
+    }
+
+    bool fail(ScriptDiagnostic d) {
+        d.severity = Severity::Error;
+        diagnostics.push_back(std::move(d));
+        failed = true;
+        return false;
+    }
+
+    DialogueScript& script;
+    const std::string& source;
+    std::vector<ScriptDiagnostic>& diagnostics;
+    ReadContext ctx;
+    std::array<const CommandRegistry::Kind*, 8> recentKinds{};
+    std::size_t nextRecent = 0;
+    bool failed = false;
+};
+
+ScriptDiagnostic fileError(const std::string& source, std::string text) {
+    ScriptDiagnostic d;
+    d.file = source;
+    d.text = std::move(text);
+    return d;
 }
 
 }  // namespace
 
-std::unique_ptr<DialogueScript> ScriptLoader::Parse(std::string_view json, const std::string& source,
-                                                    std::vector<PendingScriptRef>* refs) {
-    simdjson::padded_string padded(json);
-    return parsePadded(padded, source, refs);
+ScriptReadResult ScriptLoader::Read(std::string_view json, const std::string& source,
+                                    std::vector<PendingScriptRef>* refs) {
+    return read(json.data(), json.size(), json.size(), source, refs);
 }
 
-std::unique_ptr<DialogueScript> ScriptLoader::Parse(const std::string& json, const std::string& source,
-                                                    std::vector<PendingScriptRef>* refs) {
-    // Text read with spare capacity for the parser's padding is parsed in place, without a copy.
-    if (json.capacity() >= json.size() + simdjson::SIMDJSON_PADDING)
-        return parsePadded(simdjson::padded_string_view(json.data(), json.size(), json.capacity()), source,
-                           refs);
-    return Parse(std::string_view(json), source, refs);
+ScriptReadResult ScriptLoader::Read(const std::string& json, const std::string& source,
+                                    std::vector<PendingScriptRef>* refs) {
+    return read(json.data(), json.size(), json.capacity(), source, refs);
 }
 
-std::unique_ptr<DialogueScript> ScriptLoader::parsePadded(simdjson::padded_string_view padded,
-                                                          const std::string& source,
-                                                          std::vector<PendingScriptRef>* refs) {
-    auto fail = [&](const std::string& message) -> std::unique_ptr<DialogueScript> {
-        engine::Log::Error("Script '" + source + "' does not load: " + message);
-        return nullptr;
-    };
+ScriptReadResult ScriptLoader::read(const char* data, std::size_t size, std::size_t capacity,
+                                    const std::string& source, std::vector<PendingScriptRef>* refs) {
+    ScriptReadResult result;
+    const std::string_view text(data, size);
+    if (size > kLargestScriptBytes) {
+        result.diagnostics.push_back(fileError(source, "is " + std::to_string(size) +
+                                                           " bytes long; a script may be at most " +
+                                                           std::to_string(kLargestScriptBytes) + " bytes"));
+        return result;
+    }
+    // A byte-order mark is not part of the JSON; offsets in messages still count it.
+    const std::size_t skip =
+        text.starts_with(engine::kUtf8ByteOrderMark) ? engine::kUtf8ByteOrderMark.size() : 0;
 
-    static thread_local simdjson::ondemand::parser parser;
-    simdjson::ondemand::document doc;
-    if (auto err = parser.iterate(padded).get(doc))
-        return fail("not valid JSON: " + jsonError(err));
-    object root;
-    if (auto err = doc.get_object().get(root))
-        return fail("not a JSON object (" + jsonError(err) + ")");
+    static thread_local simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    const bool padded = capacity >= size + simdjson::SIMDJSON_PADDING;
+    if (auto error = parser.parse(data + skip, size - skip, !padded).get(root)) {
+        ScriptDiagnostic d = fileError(source, "");
+        if (auto fault = engine::FindJsonFault(text)) {
+            const engine::TextPosition position = engine::JsonLocator(text).Position(fault->offset);
+            d.line = position.line;
+            d.column = position.column;
+            d.text = "not valid JSON: " + fault->message;
+        } else {
+            d.text = std::string("not valid JSON: ") + simdjson::error_message(error);
+        }
+        result.diagnostics.push_back(std::move(d));
+        return result;
+    }
 
     auto script = std::make_unique<DialogueScript>();
-    std::vector<std::string> warnings;
-    std::vector<PendingScriptRef> localRefs;
-    FieldContext ctx;
-    ctx.warnings = &warnings;
-    ctx.scriptRefs = refs ? refs : &localRefs;
-
-    for (auto field : root) {
-        std::string_view key;
-        JsonValue value;
-        if (auto err = field.unescaped_key().get(key))
-            return fail("not valid JSON: " + jsonError(err));
-        if (auto err = field.value().get(value))
-            return fail("not valid JSON: " + jsonError(err));
-        if (key == "id" || key == "description") {
-            if (!ReadValue(value, key == "id" ? script->id : script->description, ctx))
-                return fail("\"" + std::string(key) + "\" " + ctx.error);
-        } else if (key == "lastID") {
-            int lastID = 0;
-            if (!ReadValue(value, lastID, ctx))
-                return fail("\"lastID\" " + ctx.error);
-            script->SetLastID(lastID);
-        } else if (key == "commandBlocks") {
-            array blocks;
-            if (value.get_array().get(blocks))
-                return fail("\"commandBlocks\" must be an array");
-            int position = 0;
-            for (auto blockValue : blocks) {
-                object block;
-                if (auto err = blockValue.get_object().get(block))
-                    return fail("row at position " + std::to_string(position) + " is not an object (" +
-                                jsonError(err) + ")");
-                int rowID = 0;
-                std::int64_t id64;
-                auto idErr = block.find_field_unordered("ID").get_int64().get(id64);
-                if (idErr) {
-                    return fail("row at position " + std::to_string(position) +
-                                (idErr == simdjson::NO_SUCH_FIELD
-                                     ? " has no \"ID\""
-                                     : " has an \"ID\" that is not a whole number"));
-                }
-                rowID = static_cast<int>(id64);
-                auto row = std::make_unique<CommandBlock>();
-                row->ID = rowID;
-                bool emptyBlock = false;
-                if (auto err = block.reset().get(emptyBlock))
-                    return fail("not valid JSON: " + jsonError(err));
-                for (auto rowField : block) {
-                    std::string_view rowKey;
-                    JsonValue rowValue;
-                    if (auto err = rowField.unescaped_key().get(rowKey))
-                        return fail("not valid JSON: " + jsonError(err));
-                    if (auto err = rowField.value().get(rowValue))
-                        return fail("not valid JSON: " + jsonError(err));
-                    if (rowKey == "ID")
-                        continue;
-                    if (rowKey != "commands") {
-                        warnings.push_back(rowLabel(rowID, position) + ": unknown field '" +
-                                           std::string(rowKey) + "' is ignored");
-                        continue;
-                    }
-                    array commands;
-                    if (rowValue.get_array().get(commands))
-                        return fail(rowLabel(rowID, position) + ": \"commands\" must be an array");
-                    int index = 0;
-                    for (auto commandValue : commands) {
-                        ctx.rowID = rowID;
-                        ctx.position = position;
-                        ctx.commandIndex = index;
-                        ctx.commandType = nullptr;
-                        object commandObject;
-                        if (auto err = commandValue.get_object().get(commandObject))
-                            return fail(ctx.Where() + " is not an object (" + jsonError(err) + ")");
-                        std::string failure;
-                        auto command = readCommand(commandObject, ctx, failure);
-                        if (!command)
-                            return fail(ctx.Where() + " " + failure);
-                        row->commands.push_back(std::move(command));
-                        ++index;
-                    }
-                }
-                if (!script->AddRow(std::move(row))) {
-                    warnings.push_back("row ID " + std::to_string(rowID) + " at position " +
-                                       std::to_string(position) + " is already used at position " +
-                                       std::to_string(script->GetIndexByID(rowID)) +
-                                       "; jumps to it go to the first");
-                }
-                ++position;
-            }
-        } else {
-            warnings.push_back("unknown field '" + std::string(key) + "' is ignored");
-        }
-    }
-    const char* trailing = nullptr;
-    if (doc.current_location().get(trailing) == simdjson::SUCCESS)
-        return fail("not valid JSON: text after the script object");
-    for (auto& w : warnings)
-        engine::Log::Warning("Script '" + source + "': " + w);
-    return script;
+    Reader reader(*script, source, result.diagnostics, refs);
+    reader.Root(JsonValue(root));
+    PlaceDiagnostics(result.diagnostics, text);
+    if (!reader.Failed())
+        result.script = std::move(script);
+    return result;
 }
 
 bool IsPlainScriptName(std::string_view name) {
@@ -257,23 +405,81 @@ bool IsPlainScriptName(std::string_view name) {
     });
 }
 
+namespace {
+
+// Texts read before, kept for the next read so that it reuses their memory.
+std::vector<std::string>& spareTexts() {
+    static thread_local std::vector<std::string> spare;
+    return spare;
+}
+
+}  // namespace
+
+void RecycleScriptText(std::string&& text) {
+    constexpr std::size_t kMostSpares = 2;
+    auto& spare = spareTexts();
+    if (spare.size() < kMostSpares &&
+        text.capacity() <= ScriptLoader::kLargestScriptBytes + simdjson::SIMDJSON_PADDING)
+        spare.push_back(std::move(text));
+}
+
+std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error,
+                                          std::size_t largestBytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot be opened";
+        return std::nullopt;
+    }
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{file};
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    const long length = std::ftell(file);
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::size_t>(length);
+    if (size > largestBytes) {
+        error = "is " + std::to_string(size) + " bytes long; a script may be at most " +
+                std::to_string(largestBytes) + " bytes";
+        return std::nullopt;
+    }
+    std::string text;
+    if (auto& spare = spareTexts(); !spare.empty()) {
+        text = std::move(spare.back());
+        spare.pop_back();
+    }
+    // Room for the parser's padding lets it read the text in place. A spare text keeps its old size, so
+    // that resizing it does not clear memory that is about to be overwritten anyway.
+    if (text.capacity() < size + simdjson::SIMDJSON_PADDING) {
+        text = std::string();
+        text.reserve(size + simdjson::SIMDJSON_PADDING);
+    }
+    text.resize(size);
+    if (size > 0 && std::fread(text.data(), 1, size, file) != size) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    return text;
+}
+
 ScriptLibrary::ScriptLibrary(Reader reader) : reader(std::move(reader)) {}
 
 ScriptLibrary ScriptLibrary::FromFolder(std::string folder) {
-    return ScriptLibrary([folder = std::move(folder)](const std::string& name) -> std::optional<std::string> {
-        std::string file = name.ends_with(".json") ? name : name + ".json";
-        std::ifstream in(folder + "/" + file, std::ios::binary | std::ios::ate);
-        if (!in)
-            return std::nullopt;
-        const auto size = static_cast<std::size_t>(in.tellg());
-        in.seekg(0);
-        std::string text;
-        text.reserve(size + simdjson::SIMDJSON_PADDING);  // lets the parser read it in place
-        text.resize(size);
-        if (!in.read(text.data(), static_cast<std::streamsize>(size)))
-            return std::nullopt;
-        return text;
+    auto pathOf = [folder](const std::string& name) {
+        return folder + "/" + (name.ends_with(".json") ? name : name + ".json");
+    };
+    ScriptLibrary library([pathOf](const std::string& name) -> std::optional<std::string> {
+        std::string error;
+        return ReadScriptFile(pathOf(name), error);
     });
+    library.SetDisplayName(pathOf);
+    return library;
 }
 
 namespace {
@@ -299,38 +505,67 @@ DialogueScript* ScriptLibrary::Load(const std::string& name) {
     return script;
 }
 
+void ScriptLibrary::report(const ScriptDiagnostic& diagnostic) const {
+    if (sink)
+        sink(diagnostic);
+    else
+        LogDiagnostics({diagnostic});
+}
+
 DialogueScript* ScriptLibrary::loadOne(const std::string& name, std::vector<std::string>& loadedNow) {
     if (auto* found = Find(name))
         return found;
+    const std::string file = displayName ? displayName(name) : name + ".json";
     std::optional<std::string> text = reader(name);
     if (!text) {
-        engine::Log::Error("Script '" + name + "' does not load: no such script");
+        report(fileError(file, "no such script"));
         return nullptr;
     }
     std::vector<PendingScriptRef> refs;
-    auto parsed = ScriptLoader::Parse(*text, name, &refs);
-    if (!parsed)
+    ScriptReadResult read = ScriptLoader::Read(*text, file, &refs);
+    std::vector<ScriptDiagnostic>& diagnostics = read.diagnostics;
+    if (read.script) {
+        LintOptions options = lintOptions;
+        options.file = file;
+        std::vector<ScriptDiagnostic> found = ScriptLint::Run(*read.script, options);
+        PlaceDiagnostics(found, *text);
+        diagnostics.insert(diagnostics.end(), std::make_move_iterator(found.begin()),
+                           std::make_move_iterator(found.end()));
+    }
+    for (const ScriptDiagnostic& d : diagnostics)
+        report(d);
+    if (!read.script) {
+        RecycleScriptText(std::move(*text));
         return nullptr;
+    }
     // Registered before its references are followed, so scripts may refer to each other in a cycle.
-    DialogueScript* script = parsed.get();
-    scripts.emplace(name, std::move(parsed));
+    DialogueScript* script = read.script.get();
+    scripts.emplace(name, std::move(read.script));
     loadedNow.push_back(name);
+    std::vector<ScriptDiagnostic> refErrors;
     for (auto& pending : refs) {
-        std::string target = canonicalName(pending.ref->name);
+        const std::string target = canonicalName(std::string(pending.ref->name));
         DialogueScript* resolved = nullptr;
         if (!IsPlainScriptName(target)) {
-            engine::Log::Error("Script '" + name + "' does not load: " + pending.where +
-                               " names the script '" + pending.ref->name +
-                               "', which is not a plain script name");
+            pending.place.text = "names the script \"" + std::string(pending.ref->name) +
+                                 "\", which is not a plain script name (a file name of the same folder)";
         } else {
             resolved = loadOne(target, loadedNow);
             if (!resolved)
-                engine::Log::Error("Script '" + name + "' does not load: " + pending.where +
-                                   " names the script '" + pending.ref->name + "', which does not load");
+                pending.place.text =
+                    "names the script \"" + std::string(pending.ref->name) + "\", which does not load";
         }
-        if (!resolved)
-            return nullptr;
+        if (!resolved) {
+            refErrors.push_back(std::move(pending.place));
+            break;
+        }
         pending.ref->script = resolved;
     }
+    if (!refErrors.empty()) {
+        PlaceDiagnostics(refErrors, *text);
+        report(refErrors.front());
+        script = nullptr;
+    }
+    RecycleScriptText(std::move(*text));
     return script;
 }

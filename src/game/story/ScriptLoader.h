@@ -1,7 +1,8 @@
 #pragma once
 // Reads scripts from their JSON storage format through the command registry, and keeps the scripts of
-// one content source together so that commands can name each other's scripts. A script that does not
-// load yields nothing and one error line naming the file, the row and the command.
+// one content source together so that commands can name each other's scripts. Only valid JSON loads; a
+// script that does not load yields nothing and one error naming the file, the line and column, and the
+// row, command and field. Warnings (unknown fields, a row ID used twice) name their place the same way.
 
 #include <functional>
 #include <map>
@@ -13,31 +14,54 @@
 
 #include "game/story/CommandRegistry.h"
 #include "game/story/DialogueScript.h"
+#include "game/story/ScriptDiagnostic.h"
+#include "game/story/ScriptLint.h"
+
+// A script as read, with what was found wrong in it, every diagnostic placed.
+struct ScriptReadResult {
+    std::unique_ptr<DialogueScript> script;  // nullptr when an error keeps it from loading
+    std::vector<ScriptDiagnostic> diagnostics;
+};
 
 class ScriptLoader {
 public:
-    // Parses one script. References to other scripts are collected in `refs` and left unresolved.
-    // On failure returns nullptr and logs one error line naming `source`.
-    static std::unique_ptr<DialogueScript> Parse(std::string_view json, const std::string& source,
-                                                 std::vector<PendingScriptRef>* refs = nullptr);
-    static std::unique_ptr<DialogueScript> Parse(const std::string& json, const std::string& source,
-                                                 std::vector<PendingScriptRef>* refs = nullptr);
-    static std::unique_ptr<DialogueScript> Parse(const char* json, const std::string& source,
+    // The largest script text read; a chapter of 100,000 rows is about 36 MB.
+    static constexpr std::size_t kLargestScriptBytes = 256u * 1024 * 1024;
+
+    // Reads one script, naming it `source` in diagnostics, and logs nothing. References to other scripts
+    // are collected in `refs` and left unresolved. Text with room for the parser's padding past its end
+    // (a std::string's capacity) is read in place.
+    static ScriptReadResult Read(std::string_view json, const std::string& source,
+                                 std::vector<PendingScriptRef>* refs = nullptr);
+    static ScriptReadResult Read(const std::string& json, const std::string& source,
+                                 std::vector<PendingScriptRef>* refs = nullptr);
+    static ScriptReadResult Read(const char* json, const std::string& source,
+                                 std::vector<PendingScriptRef>* refs = nullptr) {
+        return Read(std::string_view(json), source, refs);
+    }
+
+    // Reads one script and logs its diagnostics; nullptr when it does not load.
+    template <class Text>
+    static std::unique_ptr<DialogueScript> Parse(const Text& json, const std::string& source,
                                                  std::vector<PendingScriptRef>* refs = nullptr) {
-        return Parse(std::string_view(json), source, refs);
+        ScriptReadResult result = Read(json, source, refs);
+        LogDiagnostics(result.diagnostics);
+        return std::move(result.script);
     }
 
 private:
-    static std::unique_ptr<DialogueScript> parsePadded(simdjson::padded_string_view json,
-                                                       const std::string& source,
-                                                       std::vector<PendingScriptRef>* refs);
+    static ScriptReadResult read(const char* data, std::size_t size, std::size_t capacity,
+                                 const std::string& source, std::vector<PendingScriptRef>* refs);
 };
 
-// The scripts of one source (a folder now, a content archive later), loaded on demand by name.
+// The scripts of one source (a folder now, a content archive later), loaded on demand by name. Each
+// script is checked by the lint pass once it has loaded; its diagnostics go to the sink, which logs
+// them unless it is replaced.
 class ScriptLibrary {
 public:
     // Returns a script's JSON text by its name, or nothing when there is no such script.
     using Reader = std::function<std::optional<std::string>(const std::string& name)>;
+    using Sink = std::function<void(const ScriptDiagnostic&)>;
 
     explicit ScriptLibrary(Reader reader);
     // Scripts of a folder: a name is a file name in it, with or without ".json".
@@ -46,13 +70,34 @@ public:
     // Loads (once) the named script and every script it refers to; nullptr when any of them fails.
     DialogueScript* Load(const std::string& name);
     DialogueScript* Find(const std::string& name) const;
+    // Every script loaded so far, by name.
+    const std::map<std::string, std::unique_ptr<DialogueScript>, std::less<>>& Scripts() const {
+        return scripts;
+    }
+
+    // How scripts are named in diagnostics: by default "NAME.json"; a folder's give their path.
+    void SetDisplayName(std::function<std::string(const std::string& name)> name) {
+        displayName = std::move(name);
+    }
+    void SetSink(Sink sink) { this->sink = std::move(sink); }
+    void SetLintOptions(LintOptions options) { lintOptions = std::move(options); }
 
 private:
     DialogueScript* loadOne(const std::string& name, std::vector<std::string>& loadedNow);
+    void report(const ScriptDiagnostic& diagnostic) const;
 
     Reader reader;
+    std::function<std::string(const std::string& name)> displayName;
+    Sink sink;
+    LintOptions lintOptions;
     std::map<std::string, std::unique_ptr<DialogueScript>, std::less<>> scripts;
 };
 
 // A name another script may be referred to by: a plain file name, never a path.
 bool IsPlainScriptName(std::string_view name);
+// Reads a whole file into text with room for the parser's padding; nothing when it cannot be read or is
+// larger than `largestBytes`, with `error` saying which.
+std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error,
+                                          std::size_t largestBytes = ScriptLoader::kLargestScriptBytes);
+// Gives a text back once it has been read, so that the next ReadScriptFile reuses its memory.
+void RecycleScriptText(std::string&& text);

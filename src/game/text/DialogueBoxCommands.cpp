@@ -27,12 +27,21 @@ void DelayedBoxCommand::runAfterDelay(engine::Component& host, Action action) {
 
 namespace {
 
-// Built entry by entry: brace lists of variants trip a false uninitialised-use warning in GCC 12.
+// Built entry by entry, texts made in place: brace lists and converted temporaries of variants trip a
+// false uninitialised-use warning in GCC 12.
+template <class Value>
+void addContent(DialogueContents& contents, Value&& value) {
+    if constexpr (std::is_convertible_v<Value, std::string_view>)
+        contents.emplace_back(std::in_place_type<std::string>, std::string_view(value));
+    else
+        contents.emplace_back(std::forward<Value>(value));
+}
+
 template <class... Values>
 DialogueContents contentsOf(Values&&... values) {
     DialogueContents contents;
     contents.reserve(sizeof...(values));
-    (contents.emplace_back(std::forward<Values>(values)), ...);
+    (addContent(contents, std::forward<Values>(values)), ...);
     return contents;
 }
 
@@ -55,7 +64,7 @@ void ChatDialogueBoxCommand::Execute(engine::Component& host) {
             bool newSpeaker = !active || active->Kind() != DialogueBox::KindOf<ChatDialogueBox>() ||
                               !boxes->ActiveContent() || title != ContentText(*boxes->ActiveContent(), 1);
             if (newSpeaker)
-                characters->DialogBounce(title);
+                characters->DialogBounce(std::string(title));
         }
     }
     runAfterDelay(host, [contents] { show<ChatDialogueBox>(contents); });
@@ -76,7 +85,7 @@ void IMDialogueBoxCommand::DelayableExecute(engine::Component&) {
     if (icon && engine::AssetFolders::CheckPicture(icon->name))
         contents.push_back(*icon);
     else
-        contents.push_back(std::monostate{});
+        contents.emplace_back(std::in_place_type<std::monostate>);
     show<IMDialogueBox>(contents);
 }
 
@@ -89,37 +98,41 @@ void HideDialogueCommand::Execute(engine::Component& host) {
     });
 }
 
-// A picture is its asset name; null or "" is none.
-bool ReadValue(JsonValue& v, std::optional<Picture>& out, FieldContext& ctx) {
-    simdjson::ondemand::json_type type;
-    if (v.type().get(type) == simdjson::SUCCESS && type == simdjson::ondemand::json_type::null) {
-        out.reset();
+bool FieldType<std::optional<Picture>>::Read(JsonValue v, std::optional<Picture>& out, ReadContext& ctx) {
+    out.reset();
+    if (v.IsNull())
         return true;
-    }
-    std::string name;
-    if (!ReadValue(v, name, ctx)) {
-        ctx.error = "must be a picture name or null";
-        return false;
-    }
-    out = name.empty() ? std::nullopt : std::optional<Picture>(Picture{name});
+    std::string_view name;
+    if (!v.GetString(name))
+        return ctx.Refuse("must be a picture name or null");
+    if (!name.empty())
+        out = Picture{std::string(name)};
     return true;
 }
 
-REGISTER_COMMAND(ChatDialogueBoxCommand, Field("title", &ChatDialogueBoxCommand::title),
-                 Field("message", &ChatDialogueBoxCommand::message),
-                 Field("delay", &ChatDialogueBoxCommand::delay),
-                 Field("bgColor", &ChatDialogueBoxCommand::bgColor),
-                 Field("characterID", &ChatDialogueBoxCommand::characterID));
-REGISTER_COMMAND(AsideDialogueBoxCommand, Field("message", &AsideDialogueBoxCommand::message),
-                 Field("delay", &AsideDialogueBoxCommand::delay));
-REGISTER_COMMAND(DimmedDialogueBoxCommand, Field("message", &DimmedDialogueBoxCommand::message),
-                 Field("delay", &DimmedDialogueBoxCommand::delay));
-REGISTER_COMMAND(IMDialogueBoxCommand, Field("left", &IMDialogueBoxCommand::left),
-                 Field("message", &IMDialogueBoxCommand::message), Field("icon", &IMDialogueBoxCommand::icon),
-                 Field("bgColor", &IMDialogueBoxCommand::bgColor),
-                 Field("delay", &IMDialogueBoxCommand::delay));
-REGISTER_COMMAND(HideDialogueCommand, Field("delay", &HideDialogueCommand::delay));
+REGISTER_COMMAND(ChatDialogueBoxCommand, "Shows a line of speech with the speaker's name in the chat box.",
+                 Field("title", &ChatDialogueBoxCommand::title, "the speaker's name"),
+                 Field("message", &ChatDialogueBoxCommand::message, "the line, with text tags"),
+                 Field("delay", &ChatDialogueBoxCommand::delay, "seconds after the row starts"),
+                 Field("bgColor", &ChatDialogueBoxCommand::bgColor, "the colour of the name plate"),
+                 Field("characterID", &ChatDialogueBoxCommand::characterID,
+                       "above 0 for a line spoken by a figure on the stage, which bounces"));
+REGISTER_COMMAND(AsideDialogueBoxCommand, "Shows a line of narration in the aside box.",
+                 Field("message", &AsideDialogueBoxCommand::message, "the line, with text tags"),
+                 Field("delay", &AsideDialogueBoxCommand::delay, "seconds after the row starts"));
+REGISTER_COMMAND(DimmedDialogueBoxCommand, "Shows a line over the dimmed screen.",
+                 Field("message", &DimmedDialogueBoxCommand::message, "the line, with text tags"),
+                 Field("delay", &DimmedDialogueBoxCommand::delay, "seconds after the row starts"));
+REGISTER_COMMAND(IMDialogueBoxCommand, "Adds a message bubble to the instant-message thread.",
+                 Field("left", &IMDialogueBoxCommand::left,
+                       "a message from the other party, shown on the left"),
+                 Field("message", &IMDialogueBoxCommand::message, "the message, with text tags"),
+                 Field("icon", &IMDialogueBoxCommand::icon, "the sender's portrait; null for none"),
+                 Field("bgColor", &IMDialogueBoxCommand::bgColor, "the colour of the bubble"),
+                 Field("delay", &IMDialogueBoxCommand::delay, "seconds after the row starts"));
+REGISTER_COMMAND(HideDialogueCommand, "Hides the dialogue boxes and clears the message thread.",
+                 Field("delay", &HideDialogueCommand::delay, "seconds after the row starts"));
 
 REGISTER_LINT(IMDialogueBoxCommand, [](const IMDialogueBoxCommand& command, LintContext& lint) {
-    lint.RequireAsset(AssetKind::Picture, command.icon ? command.icon->name : "");
+    lint.RequireAsset(AssetKind::Picture, command.icon ? command.icon->name : "", "icon");
 });

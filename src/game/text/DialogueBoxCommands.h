@@ -3,7 +3,9 @@
 // instant message, and hiding all dialogue. None of them ends its row, and none shows or hides anything
 // when rows are skipped.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Math.h"
 #include "engine/Task.h"
@@ -26,8 +28,8 @@ private:
 
 class ChatDialogueBoxCommand : public DelayedBoxCommand {
 public:
-    std::string title;
-    std::string message;
+    std::string_view title;
+    std::string_view message;
     engine::Color bgColor{126 / 255.0f, 235 / 255.0f, 249 / 255.0f, 1};
     int characterID = -1;
 
@@ -37,14 +39,14 @@ public:
 
 class AsideDialogueBoxCommand : public DelayedBoxCommand {
 public:
-    std::string message;
+    std::string_view message;
     void Execute(engine::Component& host) override;
     const char* TypeName() const override { return "AsideDialogueBoxCommand"; }
 };
 
 class DimmedDialogueBoxCommand : public DelayedBoxCommand {
 public:
-    std::string message;
+    std::string_view message;
     void Execute(engine::Component& host) override;
     const char* TypeName() const override { return "DimmedDialogueBoxCommand"; }
 };
@@ -52,12 +54,23 @@ public:
 class IMDialogueBoxCommand : public DelayableCommand {
 public:
     bool left = false;
-    std::string message;
+    std::string_view message;
     std::optional<Picture> icon;
     engine::Color bgColor = engine::Color::White();
 
     void DelayableExecute(engine::Component& host) override;
     const char* TypeName() const override { return "IMDialogueBoxCommand"; }
+};
+
+// A picture named in a script: its asset name, or null or "" for none.
+template <>
+struct FieldType<std::optional<Picture>> {
+    static bool Read(JsonValue v, std::optional<Picture>& out, ReadContext& ctx);
+    static std::string Doc() { return "picture name, or null for none"; }
+    static std::string Schema() { return R"({"type": ["string", "null"]})"; }
+    static std::string Json(const std::optional<Picture>& picture) {
+        return picture ? engine::QuoteJson(picture->name) : "null";
+    }
 };
 
 class HideDialogueCommand : public DelayedBoxCommand {

@@ -173,7 +173,8 @@ TEST_F(ScreenEffectsTest, UnknownEffectTypeFailsTheScriptLoad) {
         EXPECT_FALSE(ParseScript(ScriptJson(
             {{1, std::string(R"({"type": "ParticleEffectCommand", "effectType": )") + type + "}"}})));
     }
-    EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Error, "field 'effectType' must be one of cgIntro"));
+    EXPECT_TRUE(
+        log.ContainsSubstring(engine::LogLevel::Error, "field \"effectType\" must be one of cgIntro"));
 }
 
 }  // namespace

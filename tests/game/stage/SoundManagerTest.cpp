@@ -249,8 +249,8 @@ TEST(SoundClipField, ReadsANameOrNoneAndRejectsAnythingElse) {
             EXPECT_TRUE(log.ContainsSubstring(LogLevel::Error, "BGMClip"));
             continue;
         }
-        auto* first = dynamic_cast<ChangeBGMCommand*>(script->Item(0)->commands.at(0).get());
-        auto* second = dynamic_cast<ChangeBGMCommand*>(script->Item(1)->commands.at(0).get());
+        auto* first = dynamic_cast<ChangeBGMCommand*>(script->Item(0)->commands[0]);
+        auto* second = dynamic_cast<ChangeBGMCommand*>(script->Item(1)->commands[0]);
         ASSERT_TRUE(first && second);
         // Rows naming the same sound share one clip, so a repeated change is recognised as the same music.
         EXPECT_EQ(first->BGMClip, second->BGMClip);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,16 +70,40 @@ TEST_F(CharacterStageTest, AScriptPlacesMovesAndClearsTheStage) {
                               "exit ben 1", "hideAll"}));
 }
 
-// The lowest int names the highest exit point, which no stage has: a warning, never an overflow.
+// Positions outside the stage's slots and entry points are refused when the script loads.
+TEST_F(CharacterStageTest, PositionsOutsideTheStageRefuseTheScript) {
+    struct Case {
+        std::string command;
+        std::string error;
+    };
+    const Case cases[] = {
+        {Place("ana", R"("position": 5)"), "position\" must be a whole number from -2 to 4, got 5"},
+        {Place("ana", R"("position": -2147483648)"),
+         "position\" must be a whole number from -2 to 4, got -2147483648"},
+        {Enter("ana", -1, 1), "position\" must be a whole number from 0 to 4, got -1"},
+        {Exit("ana", 2), "exitpoint\" must be a whole number from 0 to 1, got 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        log.Clear();
+        EXPECT_EQ(ParseScript(ScriptJson({{1, c.command}})), nullptr);
+        EXPECT_TRUE(log.ContainsSubstring(LogLevel::Error, c.error));
+    }
+}
+
+// Commands made in code are not checked by the loader: the lowest int still names the highest exit
+// point, which no stage has, and is refused with a warning, never an overflow.
 TEST_F(CharacterStageTest, ExtremePositionsAreRefusedSafely) {
-    play({
-        {1, Place("ana", R"("position": 2, "duration": 0)") + "," + Next()},
-        {2, Place("ana", R"("position": -2147483648, "duration": 0)") + "," + Next()},
-        {3, Place("ana", R"("position": 2147483647, "duration": 0)") + "," + Next()},
-    });
-    tap();
+    play({{1, Place("ana", R"("position": 2, "duration": 0)") + "," + Next()}});
+    VNCharacterSetPositionCommand lowest;
+    lowest.character.name = "ana";
+    lowest.position = std::numeric_limits<int>::min();
+    lowest.duration = 0;
+    lowest.Execute(*scene.system);
     EXPECT_TRUE(log.ContainsSubstring(LogLevel::Warning, "Entry point 2147483647 is not configured"));
-    tap();
+    VNCharacterSetPositionCommand highest = lowest;
+    highest.position = std::numeric_limits<int>::max();
+    highest.Execute(*scene.system);
     EXPECT_EQ(changes, (Lines{"load ana", "enter ana 2", "exit ana 2147483647"}));
 }
 
