@@ -3,13 +3,13 @@
 // positive score wins (the lower slot on a tie, slot 0 when no score is above 0). It ends its row and
 // plays the branch at once, never waiting for a tap.
 
-#include <vector>
+#include <span>
 
 #include "game/story/Command.h"
 
 class AffinityBranchCommand : public Command {
 public:
-    std::vector<int> NextRowIDs;  // slot 0 first; at least one entry
+    std::span<const int> NextRowIDs;  // slot 0 first; at least one entry
 
     void Execute(engine::Component& host) override;
     // The same jump without playing the branch.

@@ -188,8 +188,9 @@ void LintContext::RequireKnown(std::string_view kind, std::string_view name, std
         }
         known += (known.empty() ? "" : ", ") + each;
     }
-    Error(std::string(field) + " '" + std::string(name) + "' is no " + std::string(kind) + " of " +
-          table->second.where + (known.empty() ? "" : " (" + known + ")") + "; " + std::string(consequence),
+    Error("names '" + std::string(name) + "', which is no " + std::string(kind) + " of " +
+              table->second.where + (known.empty() ? "" : " (" + known + ")") + "; " +
+              std::string(consequence),
           field);
 }
 

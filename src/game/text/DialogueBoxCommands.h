@@ -78,6 +78,3 @@ public:
     void Execute(engine::Component& host) override;
     const char* TypeName() const override { return "HideDialogueCommand"; }
 };
-
-// A picture field of a command: its asset name; null or "" is none.
-bool ReadValue(JsonValue& v, std::optional<Picture>& out, FieldContext& ctx);
