@@ -50,9 +50,7 @@ void ChoiceDialogueBoxCommand::Skip(engine::Component&) {
     if (!system)
         return;
     system->ConfirmDone();
-    if (DialogueScript* script = system->dialogText)
-        if (const int index = script->GetIndexByID(StoredBranch()); index >= 0)
-            system->SetCurrentRowIndex(index);
+    system->JumpToRowID(StoredBranch());
 }
 
 REGISTER_COMMAND(
