@@ -1,5 +1,6 @@
-// The story screen's choice box as the player meets it: options pressed through their plates, nothing
-// around them, and the branch it leads to.
+// The story screen's choice box as the player meets it (options pressed through their plates, nothing
+// around them, and the branch it leads to), and the screen's part in affinity: the like effect it
+// holds, and the evaluation when the chapter completes.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,12 @@
 #include "engine/InputDispatcher.h"
 #include "engine/Log.h"
 #include "engine/ui/RichTextLabel.h"
+#include "game/affinity/Affinity.h"
+#include "game/affinity/AffinityCommands.h"
+#include "game/stage/CameraEffectManager.h"
+#include "game/stage/ParticleEffectCommand.h"
+#include "game/stage/VNCharacterManager.h"
+#include "game/stage/likeParticleObject.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptLoader.h"
 #include "game/text/ChoiceDialogueBox.h"
@@ -17,7 +24,7 @@
 
 namespace {
 
-class StoryScreenChoiceTest : public ::testing::Test {
+class StoryScreenFlagsTest : public ::testing::Test {
 protected:
     engine::LogCapture log;
     std::unique_ptr<DialogueScript> script = ScriptLoader::Parse(
@@ -50,7 +57,7 @@ protected:
 
 }  // namespace
 
-TEST_F(StoryScreenChoiceTest, TheOptionsArePressedThroughTheirPlatesOnceTheyTakePresses) {
+TEST_F(StoryScreenFlagsTest, TheOptionsArePressedThroughTheirPlatesOnceTheyTakePresses) {
     ChoiceDialogueBox* choice = story.boxes.choice;
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(story.boxes.manager->ActiveBox(), choice);
@@ -66,4 +73,30 @@ TEST_F(StoryScreenChoiceTest, TheOptionsArePressedThroughTheirPlatesOnceTheyTake
     click(rightPlate);
     EXPECT_EQ(played, (std::vector<int>{1, 3}));
     EXPECT_EQ(choice->RightButton->contentText->Text(), "Go");
+}
+
+TEST_F(StoryScreenFlagsTest, TheLikeEffectShowsOverACharacterAndCompletingEvaluatesAffinity) {
+    VNCharacterManager* characters = story.characters;
+    characters->figures = FigureLibrary([](const std::string& name) -> std::optional<std::string> {
+        return R"({"id": ")" + name + R"(", "characterName": "Mira", "kind": "TestVNCharacter"})";
+    });
+    characters->AddCharacter(characters->FindTemplate("1"));
+    characters->SetPosition("1", 1, 1, 0);
+    AddAffinityCommand like;
+    like.characterID = 1;
+    like.Execute(*story.dialogueSystem);
+    auto* effect = eng.FindObjectOfType<likeParticleObject>();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->gameObject()->ActiveInHierarchy());
+    ASSERT_TRUE(effect->Particle);
+    harness.Step(10);
+    EXPECT_FALSE(effect->Particle->Particles().empty());
+
+    int evaluations = 0;
+    Affinity::Instance()->Evaluated.Add([&](const std::vector<int>&) { ++evaluations; });
+    ParticleEffectCommand complete;
+    complete.effectType = ParticleType::completeChapter;
+    complete.enable = true;
+    complete.Execute(*story.dialogueSystem);
+    EXPECT_EQ(evaluations, 1);
 }
