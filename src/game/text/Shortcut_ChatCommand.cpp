@@ -10,8 +10,8 @@ void Shortcut_ChatCommand::Execute(engine::Component&) {
     if (DialogueBoxManager* manager = DialogueBoxManager::Instance()) {
         DialogueContents contents;
         contents.reserve(2);
-        contents.emplace_back(message);
-        contents.emplace_back(title);
+        contents.emplace_back(std::string(message));
+        contents.emplace_back(std::string(title));
         manager->ShowDialogueText<ChatDialogueBox>(contents);
     }
     if (VNCharacterManager* characters = VNCharacterManager::Instance())
