@@ -1,5 +1,8 @@
 #include "app/RunCommand.h"
 
+#include <unistd.h>
+
+#include <iostream>
 #include <optional>
 
 #include "app/StoryLaunch.h"
@@ -19,6 +22,7 @@ struct RunOptions {
     double stopAfterEnd = 0;
     bool traceText = false;
     bool traceStage = false;
+    bool lineBuffered = false;
 };
 
 const std::string kUsage =
@@ -26,10 +30,18 @@ const std::string kUsage =
         "usage: velorath run SCRIPT.json [--dt S] [--tap-every S] [--taps T1,T2,...] [--auto] [--skip-to "
         "ROWID]\n"
         "                    [--user ID] [--key NAME=VALUE]... [--max-seconds S] [--stop-after-end S]\n"
-        "                    [--trace-text] [--trace-stage] ") +
+        "                    [--trace-text] [--trace-stage] [--line-buffered] [--assets DIR]... "
+        "[--verbose] ") +
     kAnswerUsage +
     "\n"
-    "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n";
+    "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n"
+    "\n"
+    "Plays the script headless with a fixed frame time and prints one JSON object per line for every event.\n"
+    "--assets DIR adds a folder of shared art after the script's own; --verbose adds information lines\n"
+    "to the transcript; --trace-text and --trace-stage add every change of the shown text and every move\n"
+    "of figures and camera. The transcript is written out as the run goes when stdout is a terminal or\n"
+    "with --line-buffered, else in blocks and when it ends. The exit status is 0 when it ran, 2 for bad\n"
+    "arguments or a script that does not load.\n";
 
 // Returns an error text, or nothing when the arguments are good.
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOptions& o) {
@@ -45,6 +57,8 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             o.traceText = true;
         } else if (a == "--trace-stage") {
             o.traceStage = true;
+        } else if (a == "--line-buffered") {
+            o.lineBuffered = true;
         } else if (a == "--dt" || a == "--max-seconds" || a == "--stop-after-end") {
             double d;
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
@@ -72,6 +86,10 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsHelp(args)) {
+        out << kUsage;
+        return 0;
+    }
     RunOptions options;
     if (auto problem = parseArgs(args, options)) {
         err << "velorath run: " << *problem << "\n" << kUsage;
@@ -85,12 +103,23 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     engine::Harness harness(options.dt);
     engine::Engine& engine = harness.engine();
     Transcript transcript(out, [&engine] { return engine.time(); });
+    // A terminal shows the run as it goes; a file or a pipe gets the transcript in blocks, and whole
+    // when the run ends.
+    transcript.SetFlushEachLine(options.lineBuffered || (&out == &std::cout && isatty(STDOUT_FILENO)));
+    struct FlushAtEnd {
+        Transcript& transcript;
+        ~FlushAtEnd() { transcript.Flush(); }
+    } flushAtEnd{transcript};
 
-    // Log lines of the run belong in the transcript; load errors also go to stderr.
+    // Log lines of the run belong in the transcript, information lines only with --verbose; what loading
+    // finds wrong also goes to stderr, where an author sees it.
     bool loading = true;
+    const bool verbose = options.story.verbose;
     engine::Log::SetEchoToStderr(false);
     int sink = engine::Log::AddSink([&](engine::LogLevel level, std::string_view text) {
-        if (loading && level == engine::LogLevel::Error)
+        if (level == engine::LogLevel::Info && !verbose)
+            return;
+        if (loading && level != engine::LogLevel::Info)
             err << text << "\n";
         transcript.Event("Log").Add("level", engine::LogLevelName(level)).Add("text", text);
     });

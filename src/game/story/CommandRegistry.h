@@ -1,9 +1,9 @@
 #pragma once
 // The one registry of command kinds. Each kind registers its class name, a one-line summary, whether it
-// ends its row, the lint rules that check it, and its fields: key, type, meaning, default and how to
-// read it. The script loader reads every command through it, the lint pass runs its rules, and the
-// command reference and the JSON Schema of scripts are made from it. A kind registers itself with
-// REGISTER_COMMAND in its own source file, so new kinds never touch the loader.
+// ends its row, and its fields: key, type, meaning, default and how to read it. The script loader reads
+// every command through it, the command reference and the JSON Schema of scripts are made from it, and
+// the lint pass finds each kind's rules (registered beside it with REGISTER_LINT) by its name. A kind
+// registers itself with REGISTER_COMMAND in its own source file, so new kinds never touch the loader.
 
 #include <simdjson.h>
 
