@@ -1,6 +1,6 @@
 // One frame of a busy story scene, without drawing: five characters on stage with one moving, a full
 // instant-message thread, a chat line revealing, the camera's breathing sway and two music players
-// cross-fading.
+// cross-fading, under the popups, notices and loading overlay that every scene carries.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include "game/text/DialogueBoxManager.h"
 #include "game/text/IMDialogueBox.h"
 #include "game/text/TextDisplay.h"
+#include "scenes/PersistentOverlay.h"
 #include "scenes/StoryScene.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 struct BusyScene {
     engine::LogCapture quiet;
     engine::Harness h;
+    PersistentOverlay overlay = PersistentOverlay::Build(h.engine());
     StoryScene story = StoryScene::Build(h.engine());
     std::string line;
     bool movedRight = false;

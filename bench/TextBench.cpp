@@ -54,9 +54,10 @@ void BM_RevealFrame200(benchmark::State& state) {
             ++frames;
         }
     }
-    state.counters["frames_per_reveal"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-    state.counters["per_frame"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frames_per_reveal"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["per_frame"] = benchmark::Counter(
+        static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RevealFrame200)->Unit(benchmark::kMillisecond);
 

@@ -38,7 +38,7 @@ constexpr std::size_t contentChunkBytes = 64 * 1024;
 constexpr std::size_t drainLimitFactor = 16;
 
 // What the request log says about the request being served on this thread. Each connection is served
-// on one thread from start to end, so the handler leaves it here and the logger picks it up.
+// on one thread from start to end, so the library's hooks and the handlers meet here.
 struct RequestNote {
     std::chrono::steady_clock::time_point start;
     bool started = false;

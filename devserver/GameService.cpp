@@ -437,8 +437,11 @@ ServiceReply GameService::getAccount(const Form& form) {
     std::string nowText = FormatUtc(now);
     auto tx = storage.Begin(Storage::Access::Write);
     std::optional<AccountRow> byId = userId.empty() ? std::nullopt : tx->FindAccount(userId);
-    // A client that sends the token it holds must send the right one.
-    if (byId && token && !token->empty() && !TokensEqual(byId->token, *token))
+    // A client that sends the token it holds must send the right one; with requireLoginToken, a login
+    // that names an account must always prove it holds the account's token.
+    bool tokenGiven = token && !token->empty();
+    if (byId && (tokenGiven || rules.requireLoginToken) &&
+        !TokensEqual(byId->token, tokenGiven ? *token : ""))
         return StatusReply(101, "wrong token");
     std::optional<AccountRow> byFacebook =
         facebookId.empty() ? std::nullopt : tx->FindAccountByFacebookId(facebookId);

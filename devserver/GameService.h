@@ -45,6 +45,9 @@ struct GameRules {
     std::int32_t dailyRewardClaims = 3;  // claims per UTC day
     std::int32_t chapterRewardDiamonds = 0;
     std::int32_t extraRewardDiamonds = 0;
+    // Off, a login by user_id alone opens the account, as the game's login request carries no token;
+    // on, a login that names an account needs its token too (for clients that keep theirs).
+    bool requireLoginToken = false;
 };
 
 struct ServiceReply {

@@ -39,6 +39,7 @@ Serves the game's endpoints under /Vantrel/public/index.php/v1/ and the content 
   --max-body BYTES     largest request body (262144); larger ones get 413
   --fast-commits       do not wait for the disk on each commit (a machine crash may lose the last ones)
   --quiet              log only refused requests and errors
+  --require-login-token  a login that names a user_id must send its token too (101 otherwise)
   --app-version V      lowest app version still supported, on every platform (1.0.0)
   --patch-version V    content patch version in the configuration (1.0.0)
   --start-hearts N     hearts of a new account (10)
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
             options.maxBodyBytes = static_cast<std::size_t>(bytes);
         } else if (arg == "--fast-commits") {
             options.durableCommits = false;
+        } else if (arg == "--require-login-token") {
+            options.rules.requireLoginToken = true;
         } else if (arg == "--quiet") {
             options.logRequests = false;
         } else if (arg == "--app-version") {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Regenerates every picture and sound of the demo chapter in content/demo from Debian tools:
+# Regenerates every picture and sound of the demo chapter in content/demo, and the pictures of the
+# screens every story shares (popups, notices, the loading overlay) in content/ui, from Debian tools:
 # ImageMagick (convert) for the pictures, SoX for the music and the effects. Nothing is downloaded and
 # every random choice comes from a fixed seed, so two runs on the same tool versions give the same files.
 #
-#   tools/make_demo_assets.sh            # writes content/demo/{bg,maren,ilias,icons,ui,fx,music,sfx}/...
-#   tools/make_demo_assets.sh pictures   # only the pictures (or: sounds)
+#   tools/make_demo_assets.sh            # writes content/demo/{bg,maren,ilias,icons,ui,fx,music,sfx}/... and content/ui
+#   tools/make_demo_assets.sh pictures   # only the pictures (or: sounds; or: overlay, the content/ui part)
 #
 # Sizes follow the story screen: backgrounds fill the 1920 x 1080 stage at 100 pixels per world unit,
 # figure layers are measured at 100 pixels per unit (a body of 400 x 840 pixels stands 8.4 units tall on
@@ -13,6 +14,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out="$root/content/demo"
+shared="$root/content/ui"
 CONVERT=${CONVERT:-convert}
 SOX=${SOX:-sox}
 FONT=${FONT:-/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf}
@@ -31,12 +33,13 @@ done
 
 wanted=${*:-pictures sounds}
 for part in $wanted; do
-  [[ $part == pictures || $part == sounds ]] || { echo "usage: $0 [pictures] [sounds]" >&2; exit 2; }
+  [[ $part == pictures || $part == sounds || $part == overlay ]] ||
+    { echo "usage: $0 [pictures] [sounds] [overlay]" >&2; exit 2; }
 done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$out"/{bg,maren,ilias,icons,ui,fx,music,sfx}
+mkdir -p "$out"/{bg,maren,ilias,icons,ui,fx,music,sfx} "$shared"
 
 # --- helpers --------------------------------------------------------------------------------------
 
@@ -522,6 +525,75 @@ make_ui() {
     -draw "path 'M 30,52 Q 6,36 7,22 Q 9,9 21,9 Q 27,9 30,17 Q 33,9 39,9 Q 51,9 53,22 Q 54,36 30,52 Z'"
 }
 
+# --- popups, notices and the loading overlay (content/ui, shared by every story) -------------------
+# In the dialogue box's colours: cream panels with a rose rim, rose and lilac buttons. Sizes are the
+# canvas sizes the overlay draws them at; the loading pictures are drawn at half size and scaled up.
+
+make_overlay() {
+  local heart="path 'M 0,14 Q -16,3 -15,-6 Q -14,-14 -7,-14 Q -2,-14 0,-8 Q 2,-14 7,-14 Q 14,-14 15,-6 Q 16,3 0,14 Z'"
+  # The popup panel (1000 x 540): the speech box's cream and rim, a band under the title and two hearts.
+  png "$shared/popup_panel.png" -size 1000x540 xc:none \
+    -fill '#fffaf4f8' -stroke '#e7a6c0' -strokewidth 6 -draw "roundrectangle 4,4 995,535 44,44" \
+    -fill none -stroke '#f5d5e2' -strokewidth 3 -draw "roundrectangle 20,20 979,519 32,32" -stroke none \
+    -fill '#fbe3ec' -draw "roundrectangle 60,36 939,118 30,30" \
+    -fill '#f09ab8' -draw "translate 96,77 $heart" -draw "translate 904,77 $heart"
+  # Buttons (360 x 100): a rose pill for the answer that goes on, a lilac one for the one that holds back.
+  local fill rim light name
+  for name in popup_button popup_button_quiet; do
+    if [[ $name == popup_button ]]; then fill='#e77fa6' rim='#c45a86' light='#f3aecb'; else fill='#b9a7cc' rim='#8f7ca3' light='#d6cae3'; fi
+    png "$shared/$name.png" -size 360x100 xc:none \
+      -fill "$fill" -stroke "$rim" -strokewidth 4 -draw "roundrectangle 3,3 356,96 46,46" -stroke none \
+      -fill "$light" -draw "roundrectangle 24,12 336,40 14,14" \
+      \( -size 360x100 gradient:'#ffffff00'-'#2a1a3a30' \) -compose atop -composite
+  done
+  # The text field (800 x 100): white with the rose rim and a soft inner shadow at the top.
+  png "$shared/popup_field.png" -size 800x100 xc:none \
+    -fill white -stroke '#e7a6c0' -strokewidth 4 -draw "roundrectangle 3,3 796,96 26,26" -stroke none \
+    \( -size 800x100 gradient:'#5a3a5818'-'#ffffff00' \) -compose atop -composite
+  # The notice bar (1400 x 264): only its lower 169 pixels come into view, so its top runs off the picture.
+  png "$shared/notice_bar.png" -size 1400x264 xc:none \
+    -fill '#fffaf4f4' -stroke '#e7a6c0' -strokewidth 6 -draw "roundrectangle 4,-60 1395,258 40,40" \
+    -fill none -stroke '#f5d5e2' -strokewidth 3 -draw "roundrectangle 18,-60 1381,244 30,30" -stroke none
+  # The notice icon (100 x 100): a white heart on a rose disc.
+  png "$shared/notice_icon.png" -size 100x100 xc:none \
+    -fill '#e77fa6' -stroke white -strokewidth 5 -draw "circle 50,50 50,5" -stroke none \
+    -fill white -draw "translate 50,52 scale 1.9,1.9 $heart"
+  # The busy icon (120 x 120): a ring from rose to white; the overlay sweeps it round by its fill.
+  png "$shared/loading_icon.png" \
+    \( -size 120x120 radial-gradient:'#ffffff'-'#f07aa5' \) \
+    \( -size 120x120 xc:black -fill white -draw "circle 60,60 60,6" -fill black -draw "circle 60,60 60,26" \) \
+    -alpha off -compose copy_opacity -composite
+  # The progress bar: a dark pill with a light rim, and its rose fill.
+  png "$shared/loading_bar_frame.png" -size 1200x56 xc:none \
+    -fill '#2a1a3acc' -stroke '#fbe3ec' -strokewidth 3 -draw "roundrectangle 2,2 1197,53 26,26"
+  png "$shared/loading_bar_fill.png" \
+    \( -size 40x1184 gradient:'#f3aecb'-'#e0608f' -rotate -90 \) \
+    \( -size 1184x40 xc:black -fill white -draw "roundrectangle 0,0 1183,39 20,20" \) \
+    -alpha off -compose copy_opacity -composite \
+    -fill '#ffffff50' -draw "roundrectangle 12,5 1171,14 5,5"
+  # Two loading pictures (960 x 540): lanterns rising into a dusk sky, and hearts drifting on rose.
+  seed=5150
+  local i x y r d="" g=""
+  for i in $(seq 1 26); do
+    rnd 960; x=$R; rnd 520; y=$((10 + R)); rnd 14; r=$((6 + R * (540 - y) / 540))
+    d+=" roundrectangle $((x - r)),$((y - r * 13 / 10)) $((x + r)),$((y + r * 13 / 10)) $((r / 2)),$((r / 2))"
+    g+=" circle $x,$y $((x + r * 3)),$y"
+  done
+  "$CONVERT" -size 960x540 gradient:'#1c1838'-'#c9637e' "$tmp/lantern_sky.png"
+  png "$shared/loading_lanterns.png" "$tmp/lantern_sky.png" \
+    \( -size 960x540 xc:none -fill '#ffb257' -draw "$g" -channel A -evaluate multiply 0.5 +channel -blur 0x10 \) \
+    -compose screen -composite -fill '#ffd98a' -draw "$d"
+  local -a hearts=()
+  local scale
+  for i in $(seq 1 18); do
+    rnd 960; x=$R; rnd 540; y=$R; rnd 10; scale="1.$R"
+    hearts+=(-draw "translate $x,$y scale $scale,$scale $heart")
+  done
+  "$CONVERT" -size 960x540 gradient:'#f7c3d5'-'#ffe7cf' "$tmp/heart_sky.png"
+  png "$shared/loading_hearts.png" "$tmp/heart_sky.png" \
+    \( -size 960x540 xc:none -fill '#f09ab8a0' "${hearts[@]}" -blur 0x2 \) -compose over -composite
+}
+
 # --- screen effects -------------------------------------------------------------------------------
 
 make_fx() {
@@ -634,10 +706,13 @@ if [[ " $wanted " == *" pictures "* ]]; then
   make_ui
   make_fx
 fi
+if [[ " $wanted " == *" pictures "* || " $wanted " == *" overlay "* ]]; then
+  make_overlay
+fi
 if [[ " $wanted " == *" sounds "* ]]; then
   make_music
   make_sfx
 fi
 
-echo "make_demo_assets: wrote $(find "$out" -name '*.png' -o -name '*.ogg' -o -name '*.wav' | wc -l) files," \
-  "$(du -sh "$out" | cut -f1) in content/demo"
+echo "make_demo_assets: wrote $(find "$out" "$shared" -name '*.png' -o -name '*.ogg' -o -name '*.wav' | wc -l) files," \
+  "$(du -sh "$out" | cut -f1) in content/demo, $(du -sh "$shared" | cut -f1) in content/ui"

@@ -16,6 +16,9 @@
 #include "engine/stage/AnimationClip.h"
 #include "engine/stage/ContentJson.h"
 #include "engine/stage/FigureAsset.h"
+#include "game/affinity/Affinity.h"
+#include "game/affinity/AffinityDictionary.h"
+#include "game/affinity/UnlockableKeyDictionary.h"
 #include "game/story/ScriptLint.h"
 #include "game/story/ScriptLoader.h"
 
@@ -72,6 +75,99 @@ struct LooseFallback {
     std::string folder;  // "" for none
 };
 
+constexpr const char* kCGThumbnailArchive = "cgthumbnail";
+constexpr std::string_view kThumbSuffix = "_thumb.png";
+constexpr std::string_view kAffinityTablePrefix = "AffinityDictionary_Book";
+constexpr std::string_view kUnlocksTablePrefix = "Unlockables_Book";
+
+std::string fileNameOf(const std::string& entry) {
+    const std::size_t slash = entry.rfind('/');
+    return slash == std::string::npos ? entry : entry.substr(slash + 1);
+}
+
+bool isTable(const std::string& entry, std::string_view prefix) {
+    const std::string name = fileNameOf(entry);
+    return name.starts_with(prefix) && name.ends_with(".json") && name.size() > prefix.size() + 5;
+}
+
+// What the tables of a script's book name, for the rules of its commands: the IDs of the figures the
+// archive can use, the keys of the affinity dictionaries (in the menu's "affinity" archive, or beside
+// the script) and the CGs the gallery has thumbnails for. A kind without any table is not checked.
+std::map<std::string, KnownNames, std::less<>> bookTables(const ContentSourceTree& tree,
+                                                          const SourceArchive& archive,
+                                                          const std::string& where) {
+    std::vector<const SourceArchive*> reach{&archive};
+    for (const std::string& dependency : archive.dependencies)
+        if (auto found = tree.Archives().find(dependency); found != tree.Archives().end())
+            reach.push_back(&found->second);
+    std::map<std::string, KnownNames, std::less<>> tables;
+    auto add = [&](const char* kind, std::string name, std::string tableWhere) {
+        KnownNames& table = tables[kind];
+        if (table.where.empty())
+            table.where = std::move(tableWhere);
+        table.names.insert(std::move(name));
+    };
+
+    std::string error;
+    for (const SourceArchive* each : reach)
+        for (const std::string& entry : each->entries)
+            if (entry.ends_with(".figure.json"))
+                if (std::optional<std::string> text = readFile(each->folder / entry))
+                    if (auto figure = engine::FigureAsset::FromJson(*text, error);
+                        figure && !figure->id.empty())
+                        add("character", figure->id, "the figures of " + where);
+
+    std::vector<const SourceArchive*> withDictionaries = reach;
+    if (auto menu = tree.Archives().find(Affinity::BundleName);
+        menu != tree.Archives().end() && &menu->second != &archive)
+        withDictionaries.push_back(&menu->second);
+    for (const SourceArchive* each : withDictionaries)
+        for (const std::string& entry : each->entries)
+            if (isTable(entry, kAffinityTablePrefix))
+                if (std::optional<std::string> text = readFile(each->folder / entry))
+                    if (auto dictionary = AffinityDictionary::FromJson(*text, error))
+                        for (const AffinityKey& key : dictionary->affinityKeys)
+                            add("affinity key", key.key, "the affinity dictionaries");
+
+    if (auto thumbnails = tree.Archives().find(kCGThumbnailArchive); thumbnails != tree.Archives().end())
+        for (const std::string& entry : thumbnails->second.entries)
+            if (entry.ends_with(kThumbSuffix) && entry.size() > kThumbSuffix.size())
+                add("CG", stripSuffix(entry, kThumbSuffix),
+                    "the thumbnails of the archive '" + std::string(kCGThumbnailArchive) + "'");
+    return tables;
+}
+
+// A dictionary table of the "affinity" archive: it must read, and its slots must fit the scores.
+void lintTable(const fs::path& path, const std::string& entry, const std::string& text, Report& report) {
+    std::string error;
+    auto warnSlot = [&](const std::string& key, int target) {
+        if (target > Affinity::DefaultSlotCount)
+            report.add(false, path.string() + ": warning: '" + key + "' is for character slot " +
+                                  std::to_string(target) + ", but the game keeps " +
+                                  std::to_string(Affinity::DefaultSlotCount) + "; it never counts");
+    };
+    if (isTable(entry, kAffinityTablePrefix)) {
+        std::optional<AffinityDictionary> dictionary = AffinityDictionary::FromJson(text, error);
+        if (!dictionary) {
+            report.add(true, path.string() + ": error: " + error);
+            return;
+        }
+        for (const AffinityKey& key : dictionary->affinityKeys)
+            warnSlot(key.key, key.AffinityTarget);
+        if (dictionary->Total <= 0)
+            report.add(false, path.string() + ": warning: Total is " + std::to_string(dictionary->Total) +
+                                  "; the affinity bar needs the points the group can give");
+    } else if (isTable(entry, kUnlocksTablePrefix)) {
+        std::optional<UnlockableKeyDictionary> dictionary = UnlockableKeyDictionary::FromJson(text, error);
+        if (!dictionary) {
+            report.add(true, path.string() + ": error: " + error);
+            return;
+        }
+        for (const UnlockableKey& rule : dictionary->unlockableKeys)
+            warnSlot(rule.key, rule.AffinityTarget);
+    }
+}
+
 // Lints everything one archive holds: its scripts through the command kinds' rules, its figures and
 // camera clips, and its tables as JSON. Assets are checked against the archive and its dependencies.
 void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, std::string where,
@@ -93,6 +189,7 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, st
         }
         return false;
     };
+    holder.tables = bookTables(tree, archive, where);
 
     ScriptLibrary library([&](const std::string& name) -> std::optional<std::string> {
         const std::string entry = name + ".json";
@@ -144,8 +241,10 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, st
             report.add(true, path.string() + ": error: " + error);
             continue;
         }
-        if (!json->is_object() || !json->contains("commandBlocks"))
-            continue;  // a table: any JSON will do
+        if (!json->is_object() || !json->contains("commandBlocks")) {
+            lintTable(path, entry, *text, report);
+            continue;  // another table: any JSON will do
+        }
         // Each script is checked once, by the library, when it or a script naming it first loads.
         engine::LogCapture log;
         library.Load(stripSuffix(entry, ".json"));

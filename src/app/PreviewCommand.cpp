@@ -12,10 +12,13 @@
 #include "engine/Engine.h"
 #include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
-#include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/audio/AudioBackend.h"
+#include "game/content/LoadingBar.h"
+#include "game/popup/PopupManager.h"
 #include "game/story/DialogueSystem.h"
+#include "game/text/ChoiceDialogueBox.h"
+#include "scenes/PersistentOverlay.h"
 #include "scenes/StoryScene.h"
 
 namespace {
@@ -30,25 +33,26 @@ struct PreviewOptions {
     std::string profile;
 };
 
-const char* kUsage =
-    "usage: velorath preview SCRIPT.json [--auto] [--skip-to ROWID] [--user ID] [--key NAME=VALUE]...\n"
-    "                        [--tap-every S] [--taps T1,T2,...] [--size WxH] [--show-fps] [--profile NAME]\n"
-    "                        [--screenshot FILE.png [--at SECONDS]] [--assets DIR]... [--verbose]\n"
+const std::string kUsage =
+    std::string(
+        "usage: velorath preview SCRIPT.json [--auto] [--skip-to ROWID] [--user ID] [--key NAME=VALUE]...\n"
+        "                        [--affinity DIR] [--tap-every S] [--taps T1,T2,...] [--size WxH] "
+        "[--show-fps]\n"
+        "                        [--profile NAME] [--screenshot FILE.png [--at SECONDS]] [--assets DIR]...\n"
+        "                        [--verbose] ") +
+    kAnswerUsage +
+    "\n"
     "       velorath preview --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] "
     "[options]\n";
+
+enum class PopupKey { Confirm, Cancel };
 
 // The fixed frame time of a screenshot run, so that the same arguments always give the same picture.
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
 constexpr int kDefaultFrameRate = 60;
 
-// TARGET_FRAME_RATE from the settings; one warning and the default for a rate below 1.
 int configuredFrameRate() {
-    const int rate = engine::Settings::Current().GetInt("TARGET_FRAME_RATE", kDefaultFrameRate);
-    if (rate >= 1)
-        return rate;
-    engine::Log::Warning("Setting TARGET_FRAME_RATE must be at least 1, not " + std::to_string(rate) +
-                         "; using " + std::to_string(kDefaultFrameRate));
-    return kDefaultFrameRate;
+    return engine::Settings::Current().GetIntAtLeast("TARGET_FRAME_RATE", 1, kDefaultFrameRate);
 }
 
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, PreviewOptions& o) {
@@ -165,21 +169,17 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
 
     StoryLaunch::ApplyPlayer(options.story);
+    launch.PrepareGame(engine);
     StoryScene story = StoryScene::Build(engine, launch.Folder());
     engine::Handle<DialogueSystem> system(story.dialogueSystem);
-    auto tap = [&engine, system] {
-        engine.QueueFrameStartAction([system] {
-            if (DialogueSystem* s = system.Get())
-                s->ScreenClick();
-        });
-    };
+    auto tap = [&engine, system] { engine.QueueFrameStartAction([system] { TapStory(system); }); };
     // A click that lands on no UI is a tap on the story; a tap-catching control of the scene handles its
-    // own clicks, and they count as UI here.
+    // own clicks, and they count as UI here, as do the popups and the loading overlay that catch them.
     engine.Input().onClickAnywhere.Add([system](const engine::PointerEvent& event) {
         if (!event.hitUI)
-            if (DialogueSystem* s = system.Get())
-                s->ScreenClick();
+            TapStory(system);
     });
+    ScriptedAnswers answers(engine, options.story.answers);
     launch.BeginPlayback(*story.dialogueSystem, options.story);
     TapSchedule schedule(options.story);
     auto queueTaps = [&](double frameEnd) {
@@ -198,6 +198,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
             const double frameEnd = static_cast<double>(frame + 1) * kScreenshotFrameSeconds;
             queueTaps(frameEnd);
             engine.StepTo(frameEnd);
+            answers.AfterFrame();
             ++frame;
         }
         engine.Input().screenSize = window->PixelSize();
@@ -218,8 +219,41 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
     loop.targetFrameRate = targetFrameRate;
     loop.showFrameTime = options.showFps;
     loop.beforeFrame = queueTaps;
+    loop.afterFrame = [&answers] { answers.AfterFrame(); };
     desktop::KeyHandlers keys;
     keys.tap = tap;
+    // While a popup shows, Enter presses its confirming button and Escape its cancel button, where it
+    // has one, in the next frame's input as a click would arrive; the keys do nothing else meanwhile.
+    auto pressPopup = [&engine](PopupKey key) {
+        PopupManager* manager = PopupManager::Instance();
+        Popup* popup = manager ? manager->ActivePopup() : nullptr;
+        if (!popup || (key == PopupKey::Cancel && !popup->HasCancel()))
+            return false;
+        // Taken, but nothing is pressed while the loading overlay covers the popup.
+        if (LoadingBar::IsLoading())
+            return true;
+        engine::Handle<Popup> target(popup);
+        engine.QueueFrameStartAction([target, key] {
+            if (Popup* p = target.Get())
+                key == PopupKey::Cancel ? p->PressCancel() : p->PressConfirm();
+        });
+        return true;
+    };
+    keys.confirm = [pressPopup] { return pressPopup(PopupKey::Confirm); };
+    keys.cancel = [pressPopup] { return pressPopup(PopupKey::Cancel); };
+    // 1 and 2 press the left and right option of a choice that takes presses, as a click on it would.
+    engine::Handle<ChoiceDialogueBox> choice(story.boxes.choice);
+    keys.choose = [&engine, choice](int option) {
+        ChoiceDialogueBox* box = choice.Get();
+        if (!box || !box->CanBePressed() || PersistentOverlay::CatchesTaps())
+            return false;
+        const ChoiceSide side = option == 0 ? ChoiceSide::Left : ChoiceSide::Right;
+        engine.QueueFrameStartAction([choice, side] {
+            if (ChoiceDialogueBox* b = choice.Get())
+                b->Press(side);
+        });
+        return true;
+    };
     keys.toggleAuto = [system] {
         if (DialogueSystem* s = system.Get())
             s->ToggleAuto();

@@ -5,11 +5,16 @@
 #include <iostream>
 #include <optional>
 
+#include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
 #include "app/StoryTranscript.h"
 #include "app/Transcript.h"
 #include "engine/Harness.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/net/HttpClient.h"
+#include "game/account/PlayerAccount.h"
 #include "game/story/DialogueSystem.h"
 #include "scenes/StoryScene.h"
 
@@ -23,15 +28,19 @@ struct RunOptions {
     bool traceText = false;
     bool traceStage = false;
     bool lineBuffered = false;
+    std::string server;   // the game server's base URL; empty plays offline
+    std::string profile;  // the player's store; empty keeps it in memory
+    std::optional<std::pair<int, int>> chapter;
 };
 
 const std::string kUsage =
     std::string(
         "usage: velorath run SCRIPT.json [--dt S] [--tap-every S] [--taps T1,T2,...] [--auto] [--skip-to "
         "ROWID]\n"
-        "                    [--user ID] [--key NAME=VALUE]... [--max-seconds S] [--stop-after-end S]\n"
-        "                    [--trace-text] [--trace-stage] [--line-buffered] [--assets DIR]... "
-        "[--verbose] ") +
+        "                    [--user ID] [--key NAME=VALUE]... [--affinity DIR] [--max-seconds S]\n"
+        "                    [--stop-after-end S] [--trace-text] [--trace-stage] [--line-buffered]\n"
+        "                    [--server URL [--chapter BOOK,CHAPTER]] [--profile NAME] [--assets DIR]...\n"
+        "                    [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n"
@@ -42,6 +51,13 @@ const std::string kUsage =
     "of figures and camera. The transcript is written out as the run goes when stdout is a terminal or\n"
     "with --line-buffered, else in blocks and when it ends. The exit status is 0 when it ran, 2 for bad\n"
     "arguments or a script that does not load.\n";
+
+// "BOOK,CHAPTER" as two integers.
+bool parseChapter(const std::string& text, std::pair<int, int>& out) {
+    const std::size_t comma = text.find(',');
+    return comma != std::string::npos && ParseInteger(text.substr(0, comma), out.first) &&
+           ParseInteger(text.substr(comma + 1), out.second);
+}
 
 // Returns an error text, or nothing when the arguments are good.
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOptions& o) {
@@ -59,6 +75,19 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             o.traceStage = true;
         } else if (a == "--line-buffered") {
             o.lineBuffered = true;
+        } else if (a == "--server") {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return "--server needs the game server's URL";
+            o.server = args[++i];
+        } else if (a == "--profile") {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return "--profile needs a profile name";
+            o.profile = args[++i];
+        } else if (a == "--chapter") {
+            std::pair<int, int> chapter;
+            if (i + 1 >= args.size() || !parseChapter(args[++i], chapter))
+                return "--chapter needs BOOK,CHAPTER";
+            o.chapter = chapter;
         } else if (a == "--dt" || a == "--max-seconds" || a == "--stop-after-end") {
             double d;
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
@@ -80,6 +109,11 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
         return problem;
     if (auto problem = CheckTapEvery(o.story, o.dt))
         return problem;
+    o.story.signsIn = !o.server.empty();
+    if (o.chapter && o.server.empty())
+        return "--chapter needs --server";
+    if (!o.server.empty() && !o.story.keys.empty() && !o.chapter)
+        return "--key with --server needs --chapter, the chapter whose save carries the keys";
     return FinishStoryOptions(o.story);
 }
 
@@ -96,6 +130,17 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
 
+    std::unique_ptr<engine::KeyValueStore> profileStore;
+    if (!options.profile.empty()) {
+        profileStore = engine::SqliteKeyValueStore::Open(engine::DefaultProfileStorePath(options.profile));
+        engine::PlayerPrefs::SetStore(profileStore.get());
+    }
+    struct StoreGuard {
+        ~StoreGuard() { engine::PlayerPrefs::SetStore(nullptr); }
+    } storeGuard;
+    const bool online = !options.server.empty();
+    if (online)
+        engine::Settings::Current().Set("GAME_SERVER_URL", options.server);
     StoryLaunch launch;
     if (!launch.FetchChapter(options.story, err))
         return 2;
@@ -139,7 +184,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "velorath run: " << *problem << "\n";
         return 2;
     }
-    StoryLaunch::ApplyPlayer(options.story);
+    if (!online)
+        StoryLaunch::ApplyPlayer(options.story);
     launch.PrepareGame(engine);
 
     StoryScene story = StoryScene::Build(engine, launch.Folder());
@@ -154,26 +200,59 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             endedAt = engine.time();
     });
 
-    launch.BeginPlayback(system, options.story);
-    events.AfterFrame();
+    // Online, the story starts once the session has logged in, and the taps count from then.
+    ServerSession* session = nullptr;
+    if (online) {
+        session = engine.CreateObject("ServerSession")->AddComponent<ServerSession>();
+        events.TraceServer(*session);
+        ServerSessionOptions sessionOptions{options.story.user, options.chapter, {}};
+        for (const auto& [name, value] : options.story.keys)
+            sessionOptions.keys.emplace_back(name, value);
+        session->Begin(std::move(sessionOptions));
+    }
+    std::optional<double> playingSince;
+    auto beginPlayback = [&] {
+        playingSince = static_cast<double>(harness.Frame()) * options.dt;
+        if (DialogueSystem* playing = tapped.Get())
+            launch.BeginPlayback(*playing, options.story);
+        events.AfterFrame();
+    };
+    if (!online)
+        beginPlayback();
+
+    // A run with a server ends only once its saves are in, or its time is up.
+    auto savesPending = [&] {
+        if (!online)
+            return false;
+        PlayerAccount* account = PlayerAccount::Instance();
+        return (account && account->PendingSaves() > 0) || engine::HttpClient::Current().Running() > 0;
+    };
 
     constexpr double kEpsilon = 1e-9;
     TapSchedule schedule(options.story);
     const char* reason = "time";
     while (true) {
-        if (endedAt && engine.time() + kEpsilon >= *endedAt + options.stopAfterEnd) {
+        if (endedAt && engine.time() + kEpsilon >= *endedAt + options.stopAfterEnd && !savesPending()) {
             reason = "end";
             break;
         }
         if (engine.time() + kEpsilon >= options.maxSeconds)
             break;
-        const double frameTime = static_cast<double>(harness.Frame() + 1) * options.dt;
-        const int taps = schedule.TakeDue(frameTime);
-        for (int i = 0; i < taps; ++i)
-            engine.QueueFrameStartAction([tapped] { TapStory(tapped); });
+        if (playingSince) {
+            const double frameTime = static_cast<double>(harness.Frame() + 1) * options.dt - *playingSince;
+            const int taps = schedule.TakeDue(frameTime);
+            for (int i = 0; i < taps; ++i)
+                engine.QueueFrameStartAction([tapped] { TapStory(tapped); });
+        }
+        // Frames wait briefly for the server between them, so that game time does not race ahead of a
+        // reply on a loaded machine.
+        if (online && engine::HttpClient::Current().Running() > 0)
+            engine::HttpClient::Current().WaitForActivity(20);
         harness.Step();
         events.AfterFrame();
         answers.AfterFrame();
+        if (session && !playingSince && session->Ready())
+            beginPlayback();
     }
     transcript.Event("Stopped").Add("reason", reason);
     return 0;

@@ -7,8 +7,33 @@
 #include "engine/ui/InputField.h"
 #include "game/popup/PopupManager.h"
 #include "game/popup/PromptPopup.h"
+#include "game/text/DialogueBoxManager.h"
+#include "scenes/PersistentOverlay.h"
 
-const char* const kAnswerUsage = "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT]";
+const char* const kAnswerUsage = "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT] [--choose L,R,...]";
+
+namespace {
+
+// "L,R,R": one letter per choice, either case.
+bool parseChoices(const std::string& text, std::vector<ChoiceSide>& out) {
+    out.clear();
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string letter = text.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (letter == "L" || letter == "l")
+            out.push_back(ChoiceSide::Left);
+        else if (letter == "R" || letter == "r")
+            out.push_back(ChoiceSide::Right);
+        else
+            return false;
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+}  // namespace
 
 bool ParseAnswerOption(const std::vector<std::string>& args, std::size_t& i, AnswerOptions& options,
                        std::optional<std::string>& error) {
@@ -21,6 +46,13 @@ bool ParseAnswerOption(const std::vector<std::string>& args, std::size_t& i, Ans
         }
         const std::string& v = args[++i];
         options.popupAnswers.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        return true;
+    }
+    if (a == "--choose") {
+        if (i + 1 >= args.size() || !parseChoices(args[i + 1], options.choices))
+            error = "--choose needs the letters L or R separated by commas";
+        else
+            ++i;
         return true;
     }
     if (a == "--prompt") {
@@ -51,17 +83,61 @@ ScriptedAnswers::ScriptedAnswers(engine::Engine& engine, AnswerOptions options)
 ScriptedAnswers::~ScriptedAnswers() {
     if (PopupManager* manager = PopupManager::Instance())
         manager->PopupShown.Remove(shownListener);
+    if (DialogueBoxManager* manager = boxes.Get())
+        manager->BoxShown.Remove(boxListener);
 }
 
 void ScriptedAnswers::AfterFrame() {
+    answerPopup();
+    answerChoice();
+}
+
+void ScriptedAnswers::answerChoice() {
+    if (options.choices.empty())
+        return;
+    if (!boxes) {
+        // The story scene's boxes; a later story scene has boxes of its own.
+        DialogueBoxManager* manager = engine.FindObjectOfType<DialogueBoxManager>();
+        if (!manager)
+            return;
+        boxes = manager;
+        boxListener = manager->BoxShown.Add([this](DialogueBox& box, const DialogueContents&) {
+            if (dynamic_cast<ChoiceDialogueBox*>(&box))
+                ++choiceShowing;
+        });
+    }
+    auto* box = dynamic_cast<ChoiceDialogueBox*>(boxes->ActiveBox());
+    if (!box || handledChoice == choiceShowing || !box->CanBePressed() || PersistentOverlay::CatchesTaps())
+        return;
+    handledChoice = choiceShowing;
+    const ChoiceSide side = options.choices[std::min(choicesMade, options.choices.size() - 1)];
+    ++choicesMade;
+    engine::Handle<ChoiceDialogueBox> target(box);
+    engine.QueueFrameStartAction([target, side] {
+        if (ChoiceDialogueBox* b = target.Get())
+            b->Press(side);
+    });
+}
+
+void ScriptedAnswers::answerPopup() {
     Popup* popup = current.Get();
-    if (!popup || handledShowing == showing || !popup->CanBePressed())
+    if (!popup || handledShowing == showing || popup != PersistentOverlay::PressablePopup())
         return;
     handledShowing = showing;
-    if (auto* prompt = dynamic_cast<PromptPopup*>(popup); prompt && options.promptText && prompt->inputField)
-        prompt->inputField->SetText(*options.promptText);
     auto answer = std::find_if(options.popupAnswers.begin(), options.popupAnswers.end(),
                                [&](const auto& a) { return a.first == popup->Title(); });
+    if (auto* prompt = dynamic_cast<PromptPopup*>(popup);
+        prompt && options.promptText && prompt->inputField) {
+        prompt->inputField->SetText(*options.promptText);
+        if (answer == options.popupAnswers.end()) {
+            engine::Handle<Popup> target(popup);
+            engine.QueueFrameStartAction([target] {
+                if (Popup* p = target.Get())
+                    p->PressConfirm();
+            });
+            return;
+        }
+    }
     if (answer == options.popupAnswers.end())
         return;
     const auto& buttons = popup->Buttons();

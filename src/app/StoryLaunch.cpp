@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,7 @@
 #include "engine/net/HttpClient.h"
 #include "game/account/GameConfig.h"
 #include "game/account/PlayerAccount.h"
+#include "game/affinity/Affinity.h"
 #include "game/content/AssetBundleManager.h"
 #include "game/content/Operation_LoadAssetBundle.h"
 #include "game/story/DialogueSystem.h"
@@ -84,6 +87,11 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
             error = "--skip-to needs a row ID";
         else
             o.skipTo = id;
+    } else if (a == "--affinity") {
+        if (!value() || v.empty())
+            error = "--affinity needs a folder";
+        else
+            o.affinity = v;
     } else if (a == "--user") {
         if (!value() || v.empty())
             error = "--user needs a user ID";
@@ -295,9 +303,30 @@ bool StoryLaunch::FetchChapter(const StoryOptions& options, std::ostream& err) {
     return true;
 }
 
+namespace {
+
+// The affinity tables of book 1 from a folder, as the menu takes them from the "affinity" archive.
+bool loadAffinity(const std::string& folder) {
+    Affinity* affinity = Affinity::Instance();
+    if (!affinity)
+        return false;
+    return affinity->LoadBookDictionaries([&folder](const std::string& name) -> std::optional<std::string> {
+        std::ifstream in(std::filesystem::path(folder) / (name + ".json"), std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    });
+}
+
+}  // namespace
+
 bool StoryLaunch::LoadScript(const StoryOptions& options) {
+    if (!options.affinity.empty() && !loadAffinity(options.affinity))
+        return false;
     // Story keys are read for a logged-in player only (a line end's conditional jump, for one).
-    if (!options.keys.empty() && options.user.empty())
+    if (!options.keys.empty() && options.user.empty() && !options.signsIn)
         engine::Log::Warning(
             "--key is given without --user: story keys count only for a logged-in player, so "
             "these do nothing");

@@ -39,6 +39,8 @@ struct StoryOptions {
     std::optional<int> skipTo;
     std::string user;
     std::vector<std::pair<std::string, std::string>> keys;
+    // A folder holding the affinity tables (AffinityDictionary_Book1.json, Unlockables_Book1.json).
+    std::string affinity;
     double tapEvery = 0;
     std::vector<double> taps;  // sorted once parsing is finished
     AnswerOptions answers;
@@ -46,6 +48,8 @@ struct StoryOptions {
     std::vector<std::string> assetFolders;
     // Information lines on the console too, not only warnings and errors (--verbose).
     bool verbose = false;
+    // Whether the run signs in to a game server, which makes a player of its own (run --server).
+    bool signsIn = false;
 };
 
 // Whether the command line asks for a command's usage (--help or -h anywhere).
@@ -82,11 +86,11 @@ public:
     // in an engine of its own. Call it before the engine that plays is made. Nothing for a script.
     // On failure returns false after writing why to `err`.
     bool FetchChapter(const StoryOptions& options, std::ostream& err);
-    // Loads the script and the scripts it names from the script's folder, and makes that folder, then
-    // the shared content folder, where the run's pictures and sounds are looked for; for a packed
-    // chapter, the script named after the archive ("bk0_ch1.json" in book/bk0_ch1) and its archives
-    // instead. Call it after the engine is made, as a new engine forgets the folders. On failure
-    // returns false; the loader has logged why.
+    // Loads the affinity tables --affinity names, then the script and the scripts it names from the
+    // script's folder, and makes that folder, then the shared content folder, where the run's pictures
+    // and sounds are looked for; for a packed chapter, the script named after the archive ("bk0_ch1.json" in
+    // book/bk0_ch1) and its archives instead. Call it after the engine is made, as a new engine forgets the
+    // folders. On failure returns false; the loader has logged why.
     bool LoadScript(const StoryOptions& options);
     DialogueScript* Script() const { return script; }
     // The folder the script came from, where its assets sit too; empty for a packed chapter.

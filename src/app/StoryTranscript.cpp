@@ -2,23 +2,31 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
+#include "app/ServerSession.h"
 #include "engine/Engine.h"
 #include "engine/Tween.h"
 #include "engine/stage/Camera.h"
 #include "engine/ui/RichTextLabel.h"
+#include "game/affinity/Affinity.h"
 #include "game/content/LoadingBar.h"
 #include "game/content/SceneLoader.h"
 #include "game/popup/NotificationBar.h"
 #include "game/popup/PopupManager.h"
+#include "game/server/APICaller.h"
+#include "game/server/TokenRedaction.h"
 #include "game/stage/CameraEffectManager.h"
 #include "game/stage/SoundManager.h"
 #include "game/stage/VNBackgroundManager.h"
 #include "game/stage/VNCharacter.h"
 #include "game/stage/VNCharacterManager.h"
 #include "game/story/DialogueSystem.h"
+#include "game/text/ChoiceDialogueBox.h"
 #include "game/text/DialogueBox.h"
 #include "game/text/DialogueBoxManager.h"
 #include "game/text/DialogueContents.h"
+#include "game/text/TextChoiceButton.h"
 
 namespace {
 
@@ -52,6 +60,14 @@ std::string textOrNull(const std::string& text) {
     return text.empty() ? "null" : Transcript::Quote(text);
 }
 
+// The endpoint a request went to: the last part of its path ("getAccount").
+std::string endpointName(const std::string& url) {
+    const std::size_t end = std::min(url.find('?'), url.size());
+    const std::size_t slash = url.rfind('/', end == 0 ? 0 : end - 1);
+    return url.substr(slash == std::string::npos ? 0 : slash + 1,
+                      end - (slash == std::string::npos ? 0 : slash + 1));
+}
+
 }  // namespace
 
 StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceText, bool traceStage)
@@ -71,6 +87,29 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
         boxes->BoxHidden.Add([this](DialogueBox& box) {
             this->out.Event("HideText").Add("box", DialogueBox::KindName(box.Kind()));
         });
+    }
+    if (ChoiceDialogueBox* choice = scene.boxes.choice) {
+        choice->Chosen.Add([this](ChoiceDialogueBox& box, ChoiceSide side) {
+            auto label = [](const TextChoiceButton* button) {
+                return button && button->contentText ? button->contentText->Text() : std::string();
+            };
+            const TextChoiceButton* picked = box.Button(side);
+            this->out.Event("Choice")
+                .Add("key", picked ? picked->DependentKey : std::string())
+                .Add("left", label(box.LeftButton.Get()))
+                .Add("right", label(box.RightButton.Get()))
+                .Add("side", ChoiceSideName(side))
+                .Add("row", picked ? picked->NextDesID : -1);
+        });
+    }
+    if (Affinity* affinity = Affinity::Instance()) {
+        affinity->Evaluated.Add([this](const std::vector<int>& scores) {
+            std::string list = "[";
+            for (std::size_t i = 0; i < scores.size(); ++i)
+                list += (i ? ", " : "") + std::to_string(scores[i]);
+            this->out.Event("Affinity").AddRaw("scores", list + "]");
+        });
+        affinity->Unlocked.Add([this](const std::string& key) { this->out.Event("Unlock").Add("key", key); });
     }
     if (VNCharacterManager* characters = scene.characters) {
         characters->TargetChanged.Add([this](const CharacterTransformInfo& info, StageAction action) {
@@ -164,16 +203,10 @@ void StoryTranscript::watchOverlay() {
     }
     if (SceneLoader* loader = SceneLoader::Instance()) {
         loader->OnLoadingProgress.Add([this](const std::string& name, float progress) {
-            out.Event("Scene")
-                .Add("name", name)
-                .Add("progress", static_cast<double>(progress))
-                .Add("done", false);
+            out.Event("Scene").Add("name", name).Add("progress", progress).Add("done", false);
         });
         loader->OnLoadingDone.Add([this](const std::string& name, float progress) {
-            out.Event("Scene")
-                .Add("name", name)
-                .Add("progress", static_cast<double>(progress))
-                .Add("done", true);
+            out.Event("Scene").Add("name", name).Add("progress", progress).Add("done", true);
         });
     }
 }
@@ -185,6 +218,30 @@ bool StoryTranscript::storyLoaded() const {
         return false;
     const auto& loaded = engine->LoadedScenes();
     return std::any_of(loaded.begin(), loaded.end(), [this](const auto& s) { return s.get() == story; });
+}
+
+void StoryTranscript::TraceServer(ServerSession& session) {
+    APICaller* caller = APICaller::Instance();
+    if (!caller)
+        return;
+    caller->RequestSent.Add([this](const APICall& call) {
+        nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+        if (call.PostForm)
+            for (const auto& [name, value] : RedactForm(*call.PostForm))
+                fields[name] = value;
+        out.Event("Request")
+            .Add("endpoint", endpointName(call.APIURL))
+            .AddRaw("fields", fields.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    });
+    caller->ReplyReceived.Add([this](const APICall& call, const APIReply& reply) {
+        auto line = out.Event("Reply");
+        line.Add("endpoint", endpointName(call.APIURL)).Add("network_failure", reply.networkFailure);
+        if (reply.networkFailure)
+            line.Add("error", reply.error);
+        else
+            line.Add("http_status", reply.httpStatus).Add("status_code", static_cast<int>(reply.status_code));
+    });
+    session.LoggedIn.Add([this](const std::string& userID) { out.Event("LoggedIn").Add("user_id", userID); });
 }
 
 void StoryTranscript::AfterFrame() {
@@ -212,6 +269,29 @@ void StoryTranscript::reportCamera() {
 }
 
 void StoryTranscript::traceFigures() {
+    if (ChoiceDialogueBox* choice = scene.boxes.choice) {
+        choice->Chosen.Add([this](ChoiceDialogueBox& box, ChoiceSide side) {
+            auto label = [](const TextChoiceButton* button) {
+                return button && button->contentText ? button->contentText->Text() : std::string();
+            };
+            const TextChoiceButton* picked = box.Button(side);
+            this->out.Event("Choice")
+                .Add("key", picked ? picked->DependentKey : std::string())
+                .Add("left", label(box.LeftButton.Get()))
+                .Add("right", label(box.RightButton.Get()))
+                .Add("side", ChoiceSideName(side))
+                .Add("row", picked ? picked->NextDesID : -1);
+        });
+    }
+    if (Affinity* affinity = Affinity::Instance()) {
+        affinity->Evaluated.Add([this](const std::vector<int>& scores) {
+            std::string list = "[";
+            for (std::size_t i = 0; i < scores.size(); ++i)
+                list += (i ? ", " : "") + std::to_string(scores[i]);
+            this->out.Event("Affinity").AddRaw("scores", list + "]");
+        });
+        affinity->Unlocked.Add([this](const std::string& key) { this->out.Event("Unlock").Add("key", key); });
+    }
     if (VNCharacterManager* characters = scene.characters) {
         for (auto& [id, info] : characters->loadedCharacters) {
             VNCharacter* character = info.character.Get();

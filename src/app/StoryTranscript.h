@@ -1,8 +1,8 @@
 #pragma once
-// Writes what happens in a story scene into a transcript: playback, dialogue boxes, the popups, notices,
-// loading overlay and scene loads that outlive the scene, and (when asked) every change of the
-// characters a label shows. Each subsystem's events are subscribed here, in one place, so the runner and
-// the tests read one stream.
+// Writes what happens in a story scene into a transcript: playback, dialogue boxes, choices, affinity
+// evaluations and unlocks, the popups, notices, loading overlay and scene loads that outlive the scene,
+// and (when asked) every change of the characters a label shows. Each subsystem's events are subscribed
+// here, in one place, so the runner and the tests read one stream.
 
 #include <optional>
 #include <string>
@@ -12,6 +12,8 @@
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "scenes/StoryScene.h"
+
+class ServerSession;
 
 namespace engine {
 class RichTextLabel;
@@ -24,6 +26,9 @@ public:
     StoryTranscript(Transcript& out, StoryScene& scene, bool traceText, bool traceStage = false);
     // Call after every frame (and once after the first row starts).
     void AfterFrame();
+    // Adds the game server's traffic: each request with its form fields (the token redacted), each reply
+    // or network failure, and the login of the runner's session.
+    void TraceServer(ServerSession& session);
 
 private:
     struct TracedLabel {

@@ -198,6 +198,15 @@ int Settings::GetInt(std::string_view key, int defaultValue) const {
     return result.value_or(defaultValue);
 }
 
+int Settings::GetIntAtLeast(std::string_view key, int minimum, int defaultValue) const {
+    const int value = GetInt(key, defaultValue);
+    if (value >= minimum)
+        return value;
+    Log::Warning("Setting " + std::string(key) + " must be at least " + std::to_string(minimum) + ", not " +
+                 std::to_string(value) + "; using " + std::to_string(defaultValue));
+    return defaultValue;
+}
+
 float Settings::GetFloat(std::string_view key, float defaultValue) const {
     const Value* value = Find(key);
     if (!value)

@@ -31,6 +31,8 @@ public:
     // Anything else gives the default and logs one warning per key.
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
     int GetInt(std::string_view key, int defaultValue = 0) const;
+    // GetInt for a value with a lower bound: one below `minimum` logs a warning and gives the default.
+    int GetIntAtLeast(std::string_view key, int minimum, int defaultValue) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     bool GetBool(std::string_view key, bool defaultValue = false) const;
     bool Has(std::string_view key) const;

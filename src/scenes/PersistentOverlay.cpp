@@ -60,6 +60,9 @@ constexpr float kNoticeFontSize = 36;
 
 // --- the loading overlay -------------------------------------------------------------------------
 
+// A dark band behind the bar and its texts keeps them readable over any picture.
+constexpr Rect kBarBackingRect{0, 30, 1920, 170};
+constexpr Color kBarBackingColor{0.08f, 0.04f, 0.1f, 0.45f};
 constexpr Rect kBarFrameRect{360, 70, 1200, 56};
 constexpr Rect kBarFillRect{368, 78, 1184, 40};
 constexpr Rect kBarPercentageRect{1580, 60, 200, 76};
@@ -95,7 +98,9 @@ public:
 
 protected:
     void Update() override {
-        if (engine::Image* image = ring.Get()) {
+        engine::Image* image = ring.Get();
+        // Nothing to turn while the layer is faded out.
+        if (image && image->DrawColor().a > 0) {
             const double phase = std::fmod(engine().unscaledTime(), kIconSweepSeconds) / kIconSweepSeconds;
             image->SetFillAmount(static_cast<float>(phase));
         }
@@ -294,6 +299,7 @@ LoadingBar* buildLoading(engine::Engine& engine) {
     engine::FadeGroup* barLayer = makeLayer(engine, "BarLayer", overlay);
     loading->LoadingBarCanvasGroup = barLayer;
     GameObject* barObject = barLayer->gameObject();
+    makeImage(engine, "Backing", barObject, kBarBackingRect, "", kBarBackingColor);
     makeImage(engine, "Frame", barObject, kBarFrameRect, "ui/loading_bar_frame");
     engine::Image* fill = makeImage(engine, "Fill", barObject, kBarFillRect, "ui/loading_bar_fill");
     fill->fillMethod = engine::FillMethod::Horizontal;
@@ -344,4 +350,12 @@ bool PersistentOverlay::CatchesTaps() {
         return false;
     const engine::FadeGroup* group = popup->fadeGroup.Get();
     return !group || group->EffectiveBlocksInput();
+}
+
+Popup* PersistentOverlay::PressablePopup() {
+    PopupManager* manager = PopupManager::Instance();
+    Popup* popup = manager ? manager->ActivePopup() : nullptr;
+    if (!popup || !popup->CanBePressed() || LoadingBar::IsLoading())
+        return nullptr;
+    return popup;
 }

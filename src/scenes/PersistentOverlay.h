@@ -8,6 +8,7 @@
 
 class LoadingBar;
 class NotificationBar;
+class Popup;
 class PopupManager;
 
 struct PersistentOverlay {
@@ -26,4 +27,7 @@ struct PersistentOverlay {
     // below: the rule the UI applies to pointer presses, for taps that arrive some other way (keys,
     // scripted taps).
     static bool CatchesTaps();
+    // The popup showing now if a player could press its buttons: it has faded in, and the loading
+    // overlay does not cover it.
+    static Popup* PressablePopup();
 };

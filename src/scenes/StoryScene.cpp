@@ -10,12 +10,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/UIBuilders.h"
+#include "game/affinity/Affinity.h"
 #include "game/stage/CameraBreathShake.h"
 #include "game/stage/CameraEffectManager.h"
 #include "game/stage/CharacterIntroEffect.h"
 #include "game/stage/TouchParticle.h"
 #include "game/stage/VNBackgroundManager.h"
 #include "game/stage/VNCharacterManager.h"
+#include "game/stage/likeParticleObject.h"
 #include "game/story/AutoButton.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptIDDisplay.h"
@@ -76,6 +78,29 @@ engine::GameObject* buildCharacterIntro(engine::Engine& engine) {
     effect->sparkles = sparkles;
     effect->glowColor = kIntroGlowColor;
     return intro;
+}
+
+// The like effect: a short burst of rose and white sparks beside a character's head.
+likeParticleObject* buildLikeEffect(engine::Engine& engine, engine::GameObject* parent) {
+    engine::GameObject* object = engine.CreateObject("LikeEffect", parent);
+    object->SetActive(false);
+    auto* burst = object->AddComponent<engine::ParticleEmitter>();
+    burst->playOnStart = true;
+    burst->loop = false;
+    burst->durationSeconds = 0.5f;
+    burst->emissionRatePerSecond = 70;
+    burst->maxParticles = 60;
+    burst->lifetimeSeconds = 1.4f;
+    burst->startSpeedMin = 1.5f;
+    burst->startSpeedMax = 3.2f;
+    burst->spreadDegrees = 140;
+    burst->startSize = 0.24f;
+    burst->startColor = {1, 0.45f, 0.65f, 1};
+    burst->endColor = {1, 0.9f, 0.95f, 1};
+    burst->gravity = {0, -1.2f, 0};
+    auto* like = object->AddComponent<likeParticleObject>();
+    like->Particle = burst;
+    return like;
 }
 
 }  // namespace
@@ -172,6 +197,14 @@ void StoryScene::buildWidgets(engine::Engine& engine, const std::string& content
     effects->animator = cameraAnimator;
     effects->breathShake = breathShake;
     effects->CameraClips.folder = contentFolder;
+    engine::Engine* eng = &engine;
+    effects->likeParticleTemplate = engine::Template<likeParticleObject>(
+        [eng](engine::GameObject* parent) { return buildLikeEffect(*eng, parent); });
+    // The reward lines of the chapter-complete panel must be in before it shows.
+    effects->ChapterCompleting.Add([] {
+        if (Affinity* affinity = Affinity::Instance())
+            affinity->CheckAll();
+    });
     // The sparkle answers taps in every scene, so one is made once and kept.
     if (!engine.FindObjectOfType<TouchParticle>()) {
         engine::GameObject* sparkle = engine.CreateObject("TouchParticle");

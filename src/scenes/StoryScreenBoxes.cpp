@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Template.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -11,10 +12,12 @@
 #include "engine/ui/UIBuilders.h"
 #include "game/text/AsideDialogueBox.h"
 #include "game/text/ChatDialogueBox.h"
+#include "game/text/ChoiceDialogueBox.h"
 #include "game/text/DialogueBoxManager.h"
 #include "game/text/DimmedDialogueBox.h"
 #include "game/text/IMDialogueBox.h"
 #include "game/text/IMMessageBox.h"
+#include "game/text/TextChoiceButton.h"
 #include "game/text/TextDisplay.h"
 #include "scenes/HouseText.h"
 
@@ -47,6 +50,22 @@ constexpr Vec2 kBubbleShadowOffset{8, -8};
 constexpr Vec2 kIconSize{180, 180};
 constexpr float kBubbleFontSize = 38;
 constexpr Color kShadowColor{0, 0, 0, 0.25f};
+
+// The choice box: two options side by side, centred on the screen's middle. A text plate sits at its
+// local height (15 text-only, 135 above a picture) over the option's centre; a picture fills the frame
+// below it. Rectangles are measured from the option's lower-left corner.
+constexpr Rect kChoiceOptionRects[] = {{190, 280, 700, 520}, {1030, 280, 700, 520}};
+constexpr Vec2 kChoicePlateSize{680, 110};
+constexpr Rect kChoiceFrameRect{30, 10, 640, 330};
+constexpr Rect kChoicePictureRect{20, 20, 600, 290};
+constexpr Rect kChoiceTextRect{40, 10, 600, 90};
+constexpr Rect kChoicePriceRect{560, 30, 100, 50};
+constexpr Rect kChoiceShareRect{40, -44, 600, 40};
+constexpr Rect kChoiceTimerRect{-36, 15, 80, 80};
+constexpr float kChoiceFontSize = 40;
+constexpr float kChoiceSmallFontSize = 28;
+constexpr Color kChoiceDimColor{0, 0, 0, 0.55f};
+constexpr Color kChoicePriceColor{0.77f, 0.35f, 0.53f, 1};
 
 enum class DisplayRole { Speech, Name };
 
@@ -153,6 +172,69 @@ engine::RectTransform* addRect(GameObject* object, Vec2 anchorMin, Vec2 anchorMa
     return rect;
 }
 
+engine::RichTextLabel* makePlainLabel(engine::Engine& engine, const std::string& name, GameObject* parent,
+                                      Rect rect, float fontSize, Color color) {
+    auto* label = engine::CreateUIObjectAt(engine, name, parent, rect)->AddComponent<engine::RichTextLabel>();
+    label->SetFontSize(fontSize);
+    label->SetAlignment(engine::TextAlignment::Middle);
+    label->color = color;
+    label->raycastTarget = false;
+    return label;
+}
+
+TextChoiceButton* buildChoiceOption(engine::Engine& engine, const std::string& name, GameObject* parent,
+                                    Rect rect) {
+    // The option is pressed through its plate and its picture frame, not the empty space around them.
+    engine::Button* button = engine::CreateButton(engine, name, parent, rect);
+    GameObject* root = button->gameObject();
+    auto* hit = root->GetComponent<engine::Image>();
+    hit->color = Color::Clear();
+    hit->raycastTarget = false;
+    auto* option = root->AddComponent<TextChoiceButton>();
+
+    engine::Image* frame = makeImage(engine, "PictureFrame", root, kChoiceFrameRect, "ui/choice_frame");
+    frame->raycastTarget = true;
+    option->ImagechoiceBackgroundObject = frame->gameObject();
+    option->ChoiceImage = makeImage(engine, "Picture", frame->gameObject(), kChoicePictureRect, "");
+    frame->gameObject()->SetActive(false);
+
+    engine::Image* plate = engine::CreateImage(engine, "TextPlate", root, {});
+    plate->sprite = "ui/choice_plate";
+    auto* plateRect = plate->gameObject()->GetComponent<engine::RectTransform>();
+    plateRect->anchorMin = plateRect->anchorMax = plateRect->pivot = {0.5f, 0.5f};
+    plateRect->sizeDelta = kChoicePlateSize;
+    plateRect->anchoredPosition = {0, TextChoiceButton::PlateHeightWithoutPicture};
+    option->TextchoiceBackgroundObject = plate->gameObject();
+    option->contentText =
+        makePlainLabel(engine, "Text", plate->gameObject(), kChoiceTextRect, kChoiceFontSize, kInkColor);
+    option->gemLabel = makePlainLabel(engine, "Price", plate->gameObject(), kChoicePriceRect,
+                                      kChoiceSmallFontSize, kChoicePriceColor);
+    option->percentageText = makePlainLabel(engine, "Share", plate->gameObject(), kChoiceShareRect,
+                                            kChoiceSmallFontSize, Color::White());
+    // The countdown ring shows only while a timer runs it down.
+    engine::Image* timer =
+        makeImage(engine, "Timer", plate->gameObject(), kChoiceTimerRect, "ui/choice_timer");
+    timer->fillMethod = engine::FillMethod::Radial360;
+    timer->SetFillAmount(0);
+    option->TimerDisplayImage = timer;
+    return option;
+}
+
+ChoiceDialogueBox* buildChoice(engine::Engine& engine, GameObject* parent) {
+    engine::FadeGroup* group = nullptr;
+    GameObject* root = makeBoxRoot(engine, "ChoiceDialogueBox", parent, &group);
+    engine::Image* dimmer = makeImage(engine, "Dimmer", root, {}, "", kChoiceDimColor);
+    dimmer->gameObject()->GetComponent<engine::RectTransform>()->StretchToParent();
+    dimmer->gameObject()->SetActive(false);
+    auto* box = root->AddComponent<ChoiceDialogueBox>();
+    box->fadeGroup = group;
+    box->ImageChoiceDimmer = dimmer->gameObject();
+    box->LeftButton = buildChoiceOption(engine, "LeftOption", root, kChoiceOptionRects[0]);
+    box->RightButton = buildChoiceOption(engine, "RightOption", root, kChoiceOptionRects[1]);
+    root->SetActive(true);
+    return box;
+}
+
 IMMessageBox* buildBubble(engine::Engine& engine, GameObject* parent) {
     GameObject* root = engine.CreateObject("MessageBubble", parent);
     addRect(root, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, kBubbleSize);
@@ -228,11 +310,13 @@ StoryScreenBoxes StoryScreenBoxes::Build(engine::Engine& engine, GameObject* can
     built.dimmed = buildDimmed(engine, layer);
     built.aside = buildAside(engine, layer);
     built.chat = buildChat(engine, layer);
+    built.choice = buildChoice(engine, layer);
 
     auto& dialogs = built.manager->AvailableDialogs;
     dialogs.push_back(built.chat);
     dialogs.push_back(built.aside);
     dialogs.push_back(built.dimmed);
     dialogs.push_back(built.im);
+    dialogs.push_back(built.choice);
     return built;
 }

@@ -211,3 +211,75 @@ TEST_F(ContentTool, LintTakesAScriptAFolderOrATree) {
     EXPECT_EQ(
         BundleCommand({src.string(), out.string(), "--platform", "../x", "--version", "1"}, quiet, quiet), 2);
 }
+
+TEST_F(ContentTool, StoryFlagAndChoiceCommandsAreCheckedAgainstTheRowsAndTheBooksTables) {
+    write("shared/art/maren.figure.json",
+          R"({"id": "1", "characterName": "Maren", "kind": "TestVNCharacter"})");
+    write("affinity/AffinityDictionary_Book1.json",
+          R"({"affinityKeys": [{"key": "maren_1", "book": 1, "chapter": 1, "AffinityTarget": 1,
+              "AffinityAmount": 5}], "Total": 5})");
+    write("affinity/Unlockables_Book1.json", R"({"unlockableKeys": []})");
+    write("cgthumbnail/cg_roof_thumb.png", "thumb");
+    write("cgthumbnail/cg_roof_thumb_blur.png", "blur");
+    const std::string file = (src / "book/bk1_ch1/bk1_ch1.json").string();
+    // Each finding is placed in the file: "FILE:LINE:COLUMN: error: row 10, command 2 (KIND): ...".
+    const std::string at = ": row 10, command 2 (";
+    struct Case {
+        std::string command;
+        bool error;
+        std::string message;  // empty: no finding at all
+    };
+    const std::string choice = R"(, {"type": "ChoiceDialogueBoxCommand", "choiceKeyName": "route",
+        "leftChoiceNextRowID": 20, "leftKeyValue": "a", "rightKeyValue": "b", "rightChoiceNextRowID": )";
+    for (const Case& c : std::vector<Case>{
+             {R"(, {"type": "AddAffinityCommand", "KeyTitle": "maren_1", "characterID": 1})", false, ""},
+             {R"(, {"type": "AddAffinityCommand", "KeyTitle": "maren_1", "characterID": 3})", true,
+              "AddAffinityCommand): field \"characterID\" names '3', which is no character of the figures of "
+              "the archive 'book/bk1_ch1' or its dependencies (1); the like effect never shows"},
+             {R"(, {"type": "AddAffinityCommand", "KeyTitle": "maren_2"})", true,
+              "AddAffinityCommand): field \"KeyTitle\" names 'maren_2', which is no affinity key of the "
+              "affinity dictionaries (maren_1); the scene never scores"},
+             {R"(, {"type": "UnlockCGCommand", "CGName": "cg_roof"})", false, ""},
+             {R"(, {"type": "UnlockCGCommand", "CGName": "cg_rof"})", true,
+              "UnlockCGCommand): field \"CGName\" names 'cg_rof', which is no CG of the thumbnails of the "
+              "archive 'cgthumbnail' (cg_roof); the gallery never shows what it unlocks"},
+             {R"(, {"type": "Shortcut_ChatCommand", "charID": "maren", "message": "Hi"})", true,
+              "Shortcut_ChatCommand): field \"charID\" names 'maren', which is no character of the figures"},
+             {R"(, {"type": "AffinityBranchCommand", "NextRowIDs": []})", true,
+              "AffinityBranchCommand): field \"NextRowIDs\" is empty"},
+             {R"(, {"type": "AffinityBranchCommand", "NextRowIDs": [20, 30]})", false,
+              "AffinityBranchCommand): field \"NextRowIDs[1]\" jumps to row 30, which no row has"},
+             {choice + "20}", false, ""},
+             {choice + "40}", false,
+              "ChoiceDialogueBoxCommand): field \"rightChoiceNextRowID\" jumps to row 40, which no row has"},
+         }) {
+        SCOPED_TRACE(c.command);
+        writeChapter({row(10, "bg/park", c.command), row(20, "bg/park")});
+        ToolResult result = lint(src.string());
+        EXPECT_EQ(result.status, c.error ? 1 : 0) << result.err;
+        if (c.message.empty())
+            EXPECT_NE(result.err.find("0 errors, 1 warning\n"), std::string::npos)
+                << result.err;  // README.md
+        else
+            EXPECT_NE(result.err.find((c.error ? ": error" : ": warning") + at + c.message),
+                      std::string::npos)
+                << result.err;
+    }
+
+    // The tables themselves must read, and their slots fit the scores the game keeps.
+    writeChapter({row(10, "bg/park"), row(20, "bg/park")});
+    write("affinity/Unlockables_Book1.json",
+          R"({"unlockableKeys": [{"key": "hidden_1", "AffinityTarget": 3, "AffinityAmount": 10}]})");
+    ToolResult slot = lint(src.string());
+    EXPECT_EQ(slot.status, 0);
+    EXPECT_NE(slot.err.find("Unlockables_Book1.json: warning: 'hidden_1' is for character slot 3, but the "
+                            "game keeps 2; it never counts"),
+              std::string::npos)
+        << slot.err;
+    write("affinity/AffinityDictionary_Book1.json", R"({"affinityKeys": [{"key": 5}]})");
+    ToolResult broken = lint(src.string());
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("AffinityDictionary_Book1.json: error: affinityKeys[0].key: expected a text"),
+              std::string::npos)
+        << broken.err;
+}

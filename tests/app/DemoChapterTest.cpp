@@ -86,6 +86,24 @@ TEST(DemoChapter, PlaysHeadlessToItsEndWithoutAWarning) {
     EXPECT_EQ(out.find("\"level\": \"error\""), std::string::npos);
 }
 
+// Every tag of the demo's lines is one the text understands: none shows on screen as text, the last
+// line ("End of Chapter One") included.
+TEST(DemoChapter, NoLineShowsMarkupAsText) {
+    const std::string out =
+        runHeadless(kDemo + " --tap-every 2 --trace-text --user u1 --key PLAYERNAME=Robin");
+    ASSERT_NE(out.find("\"event\": \"ScriptEnd\""), std::string::npos);
+    std::istringstream lines(out);
+    std::string last;
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("\"visible\": \"");
+        if (line.find("\"event\": \"Label\"") == std::string::npos || at == std::string::npos)
+            continue;
+        last = line.substr(at);
+        EXPECT_EQ(last.find_first_of("<>"), std::string::npos) << line;
+    }
+    EXPECT_EQ(last, "\"visible\": \"End of Chapter One: Lanterns over Lanternreach\"}");
+}
+
 TEST(DemoChapter, PreviewShowsTheHarbourAtDuskThenTheRooftopAtNight) {
     const std::filesystem::path dir =
         std::filesystem::path(testing::TempDir()) / ("demo_shots_" + std::to_string(getpid()));

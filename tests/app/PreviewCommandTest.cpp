@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -132,6 +135,130 @@ TEST(PreviewCommand, BadArgumentsExitWithTwoBeforeAnyWindowOpens) {
         EXPECT_EQ(PreviewCommand(args, out, err), 2) << message;
         EXPECT_TRUE(err.str().starts_with("velorath preview: " + message)) << err.str();
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Runs the preview binary itself (no shell between) with at most `memoryLimitMb` of allocations, and
+// returns its exit status and its standard error. The limit is the kernel's on the process's data (a
+// malloc past it fails) or, under the address sanitizer, whose shadow memory the kernel would count,
+// the sanitizer's own on any one allocation (one past it aborts the run).
+struct Spawned {
+    int status = -1;
+    std::string err;
+};
+
+Spawned spawnPreview(const std::vector<std::string>& arguments, long memoryLimitMb) {
+    std::vector<std::string> args = {VELORATH_BINARY, "preview"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                                    "SDL_AUDIODRIVER=dummy"};
+    std::string asan = "ASAN_OPTIONS=max_allocation_size_mb=" + std::to_string(memoryLimitMb);
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        if (entry.starts_with("ASAN_OPTIONS="))
+            asan += ":" + std::string(entry.substr(13));
+        else if (!entry.starts_with("SDL_"))
+            env.emplace_back(entry);
+    }
+    env.push_back(asan);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string errPath = testing::TempDir() + "preview_err_" + std::to_string(getpid());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open("/dev/null", O_WRONLY);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!kAddressSanitizer) {
+            const rlimit limit{static_cast<rlim_t>(memoryLimitMb) << 20, static_cast<rlim_t>(memoryLimitMb)
+                                                                             << 20};
+            setrlimit(RLIMIT_DATA, &limit);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    Spawned result;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = readFile(errPath);
+    std::filesystem::remove(errPath);
+    return result;
+}
+
+// A picture's header is read before anything is decoded: a 68-byte file that claims 65535 x 65535
+// pixels, and a real picture a pixel wider than the limit, are each refused with one warning, and the
+// run stays within 100 MB of memory.
+TEST(PreviewCommand, PicturesClaimingTooManyPixelsAreRefusedBeforeAnyIsAllocated) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("preview_bombs_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        auto be32 = [](std::uint32_t v) {
+            return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                               static_cast<char>(v >> 8), static_cast<char>(v)};
+        };
+        std::string bomb = std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(65535) +
+                           be32(65535) + std::string("\x08\x06\0\0\0", 5) + be32(0);
+        bomb += be32(11) + "IDAT" + std::string("\x78\x9c\x62\x00\x00\x00\x00\x00\x00\x00\x00", 11) + be32(0);
+        bomb += be32(0) + "IEND" + be32(0);
+        std::ofstream(dir / "bomb.png", std::ios::binary) << bomb;
+        EXPECT_EQ(bomb.size(), 68u);
+        for (int width : {8192, 8193}) {
+            SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(0, width, 1, 32, SDL_PIXELFORMAT_RGBA32);
+            ASSERT_NE(strip, nullptr);
+            SDL_FillRect(strip, nullptr, 0xffffffff);
+            ASSERT_EQ(IMG_SavePNG(strip, (dir / ("strip" + std::to_string(width) + ".png")).string().c_str()),
+                      0);
+            SDL_FreeSurface(strip);
+        }
+    }
+    struct Case {
+        const char* picture;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"bomb", "is not shown: it is 65535 x 65535 pixels, more than 8192 a side"},
+        {"strip8193", "is not shown: it is 8193 x 1 pixels, more than 8192 a side"},
+        {"strip8192", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        std::ofstream(dir / "bomb.json") << R"({"id": "bomb", "commandBlocks": [{"ID": 1, "commands": [)"
+                                            R"({"type": "ChangeBackgroundImageCommand", "image": ")"
+                                         << c.picture << R"("}, {"type": "LineEndCommand"}]}]})";
+        const Spawned run = spawnPreview(
+            {(dir / "bomb.json").string(), "--size", "320x180", "--screenshot", (dir / "shot.png").string()},
+            100);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string shown =
+            "Renderer: picture '" + (dir / (std::string(c.picture) + ".png")).string() + "' ";
+        if (c.warning) {
+            EXPECT_NE(run.err.find(shown + c.warning), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err.find(shown), std::string::npos) << run.err;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(PreviewCommand, AFrameRateBelowOneWarnsAndPlaysAtTheDefault) {

@@ -279,6 +279,12 @@ TEST(RunCommand, BadArgumentsAndBadScriptsExitWithTwo) {
         {kScripts + "three_rows.json", "--taps", "1,x"},
         {kScripts + "three_rows.json", "--key", "novalue"},
         {kScripts + "three_rows.json", "--frobnicate"},
+        {kScripts + "three_rows.json", "--answer", "Okay"},
+        {kScripts + "three_rows.json", "--answer", "Opps="},
+        {kScripts + "three_rows.json", "--prompt"},
+        {kScripts + "three_rows.json", "--choose", "L,X"},
+        {kScripts + "three_rows.json", "--choose", ""},
+        {kScripts + "three_rows.json", "--affinity", kScripts},
         {kScripts + "no_such_script.json"},
         {kScripts + "broken.json"},
     };
@@ -406,4 +412,74 @@ TEST(RunCommand, KeysWithoutAPlayerAreWarnedAbout) {
     RunResult withUser =
         run({kScripts + "three_rows.json", "--user", "u1", "--key", "route=short", "--max-seconds", "1"});
     EXPECT_EQ(withUser.err, "");
+}
+
+namespace {
+
+std::vector<nlohmann::json> eventsNamed(const std::string& out, const std::string& name) {
+    std::vector<nlohmann::json> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        auto event = nlohmann::json::parse(line, nullptr, false);
+        if (!event.is_discarded() && event.value("event", "") == name)
+            found.push_back(event);
+    }
+    return found;
+}
+
+}  // namespace
+
+// The first choice shows 0.5 s into its row and takes presses 1.5 s later.
+TEST(RunCommand, ChoicesArePickedInTurnWithTheLastLetterRepeatingAndAffinityDecidesTheBranch) {
+    const std::string affinity = std::string(VELORATH_TEST_DATA) + "/affinity";
+    // --verbose: the ending is told by a log command, whose lines are information.
+    RunResult r = run({kScripts + "choices.json", "--tap-every", "1", "--choose", "R", "--affinity", affinity,
+                       "--user", "u1", "--key", "ben_1=1", "--verbose"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto choices = eventsNamed(r.out, "Choice");
+    ASSERT_EQ(choices.size(), 2u) << r.out;
+    EXPECT_NE(r.out.find(R"({"t": 2.000, "event": "Choice", "key": "route", "left": "Harbour", "right": )"
+                         R"("Roof", "side": "right", "row": 200})"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(choices[1]["side"], "right");
+    EXPECT_EQ(choices[1]["key"], "gift");
+    for (const auto& scores : eventsNamed(r.out, "Affinity"))
+        EXPECT_EQ(scores["scores"], nlohmann::json::parse("[0, 5]"));
+    EXPECT_FALSE(eventsNamed(r.out, "Unlock").empty());
+    EXPECT_EQ(eventsNamed(r.out, "Unlock")[0]["key"], "ben_secret");
+    EXPECT_EQ(eventsNamed(r.out, "Notice")[0]["text"], "You have unlocked a hidden chapter!");
+    EXPECT_NE(r.out.find("\"text\": \"Ben's ending\""), std::string::npos);
+
+    // Left first, then the last letter again; no choice given leaves the first one waiting.
+    RunResult left = run({kScripts + "choices.json", "--tap-every", "1", "--choose", "L,R"});
+    const auto picked = eventsNamed(left.out, "Choice");
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(picked[0]["side"], "left");
+    EXPECT_EQ(picked[1]["side"], "right");
+    RunResult none = run({kScripts + "choices.json", "--tap-every", "1", "--max-seconds", "10"});
+    EXPECT_TRUE(eventsNamed(none.out, "Choice").empty());
+    EXPECT_EQ(eventsNamed(none.out, "Stopped")[0]["reason"], "time");
+}
+
+TEST(RunCommand, TheNamePromptIsAnsweredByPromptAndTheStoryGoesOn) {
+    const std::string script = R"({"id": "name", "commandBlocks": [)"
+                               R"({"ID": 1, "commands": [{"type": "ChangeNameCommand"}]},)"
+                               R"({"ID": 2, "commands": [{"type": "LineEndCommand"}]}]})";
+    ScriptFolder folder({{"name.json", script}});
+    RunResult r = run({folder / "name.json", "--prompt", "Robin"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto popups = eventsNamed(r.out, "Popup");
+    ASSERT_EQ(popups.size(), 1u) << r.out;
+    EXPECT_EQ(popups[0]["kind"], "PromptPopup");
+    EXPECT_EQ(popups[0]["buttons"], nlohmann::json::parse(R"(["Confirm"])"));
+    EXPECT_EQ(eventsNamed(r.out, "PopupClosed")[0]["button"], "Confirm");
+    const auto rows = eventsNamed(r.out, "RowPlaying");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(eventsNamed(r.out, "Stopped")[0]["reason"], "end");
+
+    // An empty name brings the prompt back every time, and the story waits.
+    RunResult empty = run({folder / "name.json", "--prompt", "", "--max-seconds", "2"});
+    EXPECT_GE(eventsNamed(empty.out, "Popup").size(), 3u);
+    EXPECT_EQ(eventsNamed(empty.out, "RowPlaying").size(), 1u);
 }

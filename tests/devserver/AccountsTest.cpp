@@ -176,6 +176,24 @@ TEST_F(AccountsTest, MaintenanceIsReportedByTheVersionCheckAndAnswers102Elsewher
     EXPECT_EQ(harness.Login(account)["bookDependencyData"], json::array());  // nothing was saved meanwhile
 }
 
+TEST(AccountsStartupTest, RequiringTheLoginTokenRefusesALoginByUserIdAlone) {
+    ServerHarness harness([](ServerOptions& o) { o.rules.requireLoginToken = true; });
+    Account account = harness.NewAccount("fb-5");  // a first login names no account
+    auto login = [&](const std::string& token) {
+        return harness.Post(
+            "acc/getAccount",
+            ServerHarness::With({{"user_id", account.userId}, {"facebook_id", ""}, {"token", token}}));
+    };
+    EXPECT_EQ(login(account.token).json["user_id"], account.userId);
+    EXPECT_EQ(login("").json["status_code"], 101);
+    EXPECT_EQ(login("ab").json["status_code"], 101);
+    EXPECT_EQ(
+        harness
+            .Post("acc/getAccount", ServerHarness::With({{"user_id", account.userId}, {"facebook_id", ""}}))
+            .json["status_code"],
+        101);
+}
+
 TEST(AccountsStartupTest, TheMaintenanceOptionStartsInMaintenance) {
     ServerHarness harness([](ServerOptions& o) { o.maintenance = true; });
     EXPECT_EQ(harness.Post("forceUpgrade", ServerHarness::With({})).json["is_maintenance"], true);

@@ -45,7 +45,7 @@ TEST_F(GameScenesTest, TheThreeScenesLoadAndTheOverlayCarriesOn) {
     ASSERT_NE(first, nullptr);
     DialogueBoxManager* firstBoxes = eng.FindObjectOfType<DialogueBoxManager>();
     ASSERT_NE(firstBoxes, nullptr);
-    EXPECT_EQ(firstBoxes->AvailableDialogs.size(), 4u);
+    EXPECT_EQ(firstBoxes->AvailableDialogs.size(), 5u);
 
     // Loading the story over itself builds a scene of its own: its boxes go to its own manager.
     engine::Handle<DialogueBoxManager> oldBoxes(firstBoxes);
@@ -53,7 +53,7 @@ TEST_F(GameScenesTest, TheThreeScenesLoadAndTheOverlayCarriesOn) {
     EXPECT_FALSE(oldBoxes);
     DialogueBoxManager* boxes = eng.FindObjectOfType<DialogueBoxManager>();
     ASSERT_NE(boxes, nullptr);
-    EXPECT_EQ(boxes->AvailableDialogs.size(), 4u);
+    EXPECT_EQ(boxes->AvailableDialogs.size(), 5u);
     EXPECT_EQ(eng.FindObjectsOfType<DialogueSystem>().size(), 1u);
 
     load(GameScenes::MainMenu);

@@ -144,14 +144,21 @@ bool DesktopWindow::PumpEvents(engine::Engine& engine, const KeyHandlers& keys) 
                         input.QueueKey(engine::Key::Escape);
                     break;
                 }
-                if (key == SDLK_ESCAPE)
-                    keepGoing = false;
-                else if (e.key.repeat)
+                if (key == SDLK_ESCAPE) {
+                    if (!(keys.cancel && keys.cancel()))
+                        keepGoing = false;
+                } else if (e.key.repeat) {
                     break;
-                else if ((enter || key == SDLK_SPACE) && keys.tap)
+                } else if (enter && keys.confirm && keys.confirm()) {
+                    break;
+                } else if ((enter || key == SDLK_SPACE) && keys.tap) {
                     keys.tap();
-                else if (key == SDLK_a && keys.toggleAuto)
+                } else if (key == SDLK_a && keys.toggleAuto) {
                     keys.toggleAuto();
+                } else if ((key == SDLK_1 || key == SDLK_KP_1 || key == SDLK_2 || key == SDLK_KP_2) &&
+                           keys.choose) {
+                    keys.choose(key == SDLK_1 || key == SDLK_KP_1 ? 0 : 1);
+                }
                 break;
             }
             default:

@@ -2,9 +2,10 @@
 // The one window of the desktop player: SDL video, the window, its renderer (accelerated with vsync
 // where the machine has it, else software) and its events. Mouse and touch go to the engine's input
 // dispatcher in window pixels with a lower-left origin; typed text and editing keys go to it while a
-// UI element holds the keyboard focus; otherwise Space and Enter are taps and A toggles auto mode, as
-// the handlers given say. Escape and closing the window quit. It knows nothing of what the engine
-// plays.
+// UI element holds the keyboard focus; otherwise Enter is first offered to the confirm handler and
+// Escape to the cancel handler, Space and an Enter nobody took are taps, A toggles auto mode and 1 and 2
+// pick an option, as the handlers given say. An Escape nobody took and closing the window quit. It knows
+// nothing of what the engine plays.
 
 #include <SDL.h>
 
@@ -30,6 +31,11 @@ struct WindowOptions {
 struct KeyHandlers {
     std::function<void()> tap;
     std::function<void()> toggleAuto;
+    // Each returns whether it took the key.
+    std::function<bool()> confirm;
+    std::function<bool()> cancel;
+    // Keys 1 and 2: the first or second option of a choice on screen.
+    std::function<bool(int option)> choose;
 };
 
 class DesktopWindow {

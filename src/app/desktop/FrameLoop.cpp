@@ -41,6 +41,8 @@ FrameStats RunFrameLoop(DesktopWindow& window, SceneRenderer& renderer, engine::
         if (options.beforeFrame)
             options.beforeFrame(engine.unscaledTime() + dt);
         engine.Step(dt);
+        if (options.afterFrame)
+            options.afterFrame();
         renderer.Draw(engine);
         const double drawn = now();
         work.push_back((drawn - start) * 1000);

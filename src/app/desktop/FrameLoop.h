@@ -25,6 +25,8 @@ struct FrameLoopOptions {
     bool showFrameTime = false;
     // Called before each engine frame with the unscaled time that frame will end at.
     std::function<void(double frameEnd)> beforeFrame;
+    // Called after each engine frame, before it is drawn.
+    std::function<void()> afterFrame;
 };
 
 struct FrameStats {

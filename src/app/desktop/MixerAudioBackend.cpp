@@ -13,6 +13,7 @@
 #include "engine/AssetFolders.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/MediaHeaders.h"
 
 namespace desktop {
 
@@ -93,7 +94,12 @@ Mix_Chunk* MixerAudioBackend::chunk(const std::string& name) {
     engine::ContentAssetRef clip = engine::AssetFolders::LoadSound(name);
     if (!clip)
         return nullptr;
-    // Files and archive entries decode the same way, from their bytes.
+    // Files and archive entries decode the same way, from their bytes; a WAV whose header claims more
+    // than the file holds is never handed to the decoder, which would allocate what it claims.
+    if (std::optional<std::string> refused = engine::CheckSoundHeader(clip->bytes)) {
+        engine::Log::Warning("Audio: sound '" + clip->name + "' is not played: " + *refused);
+        return nullptr;
+    }
     sound = Mix_LoadWAV_RW(SDL_RWFromConstMem(clip->bytes.data(), static_cast<int>(clip->bytes.size())), 1);
     if (!sound)
         engine::Log::Warning("Audio: cannot read sound '" + clip->name + "': " + Mix_GetError());

@@ -5,10 +5,24 @@
 
 #include "engine/AssetFolders.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/content/MediaHeaders.h"
 
 namespace desktop {
 
-TextureCache::TextureCache(SDL_Renderer* renderer) : renderer(renderer) {}
+namespace {
+
+constexpr int kDefaultMaxPictureSide = 8192;
+
+// MAX_PICTURE_SIDE from the settings: no picture wider or taller than this many pixels is decoded.
+std::uint32_t maxPictureSide() {
+    return static_cast<std::uint32_t>(
+        engine::Settings::Current().GetIntAtLeast("MAX_PICTURE_SIDE", 1, kDefaultMaxPictureSide));
+}
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer(renderer), maxSide(maxPictureSide()) {}
 
 TextureCache::~TextureCache() {
     for (auto& [name, texture] : textures)
@@ -29,10 +43,16 @@ const Texture& TextureCache::Get(std::string_view name) {
     engine::ContentAssetRef picture = engine::AssetFolders::LoadPicture(name);
     if (!picture)
         return entry;
-    // Files and archive entries decode the same way, from their bytes.
+    // Files and archive entries decode the same way, from their bytes. The header is read first, so that
+    // a picture claiming more pixels than it may have never gets a pixel buffer; only the PNG decoder
+    // ever sees the bytes.
     const std::string& source = picture->name;
-    SDL_Surface* loaded =
-        IMG_Load_RW(SDL_RWFromConstMem(picture->bytes.data(), static_cast<int>(picture->bytes.size())), 1);
+    if (std::optional<std::string> refused = engine::CheckPictureHeader(picture->bytes, maxSide)) {
+        engine::Log::Warning("Renderer: picture '" + source + "' is not shown: " + *refused);
+        return entry;
+    }
+    SDL_Surface* loaded = IMG_LoadTyped_RW(
+        SDL_RWFromConstMem(picture->bytes.data(), static_cast<int>(picture->bytes.size())), 1, "PNG");
     if (!loaded) {
         engine::Log::Warning("Renderer: cannot read picture '" + source + "': " + IMG_GetError());
         return entry;

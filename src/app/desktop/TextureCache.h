@@ -3,7 +3,9 @@
 // kept as textures for the life of the cache. A name with no file is warned about once (by the asset
 // folders, so the game and the renderer never both report it), a file that does not decode logs one
 // warning, and either is remembered as missing, so callers draw their stand-in without asking again.
+// A picture is decoded only as a PNG whose header stays within MAX_PICTURE_SIDE pixels a side.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +34,7 @@ public:
 
 private:
     SDL_Renderer* renderer;
+    std::uint32_t maxSide;
     std::map<std::string, Texture, std::less<>> textures;
 };
 

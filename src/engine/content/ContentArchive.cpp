@@ -17,11 +17,6 @@ namespace {
 constexpr std::size_t kSliceBytes = std::size_t(1) << 20;
 constexpr std::uint64_t kMaxEntries = 65536;
 
-std::uint64_t maxArchiveBytes() {
-    return static_cast<std::uint64_t>(
-        std::max(1, Settings::Current().GetInt("CONTENT_MAX_ARCHIVE_BYTES", 1 << 30)));
-}
-
 std::string reservedBuffer(std::uint64_t size) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size) + kContentAssetPadding);
@@ -29,6 +24,11 @@ std::string reservedBuffer(std::uint64_t size) {
 }
 
 }  // namespace
+
+std::uint64_t MaxArchiveBytes() {
+    return static_cast<std::uint64_t>(
+        std::max(1, Settings::Current().GetInt("CONTENT_MAX_ARCHIVE_BYTES", 1 << 30)));
+}
 
 std::uint64_t MaxAssetBytes() {
     return static_cast<std::uint64_t>(
@@ -65,7 +65,7 @@ bool ContentArchive::open(std::string& error) {
         error = "not a content archive (too short)";
         return false;
     }
-    if (bytes.size() > maxArchiveBytes()) {
+    if (bytes.size() > MaxArchiveBytes()) {
         error = "the archive is larger than CONTENT_MAX_ARCHIVE_BYTES";
         return false;
     }
@@ -246,7 +246,7 @@ void ArchiveOpenRequest::Poll() {
             if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0)
                 return fail("cannot read '" + path + "'");
             size = static_cast<std::uint64_t>(end);
-            if (size > maxArchiveBytes())
+            if (size > MaxArchiveBytes())
                 return fail("'" + path + "' is larger than CONTENT_MAX_ARCHIVE_BYTES");
             bytes.reserve(static_cast<std::size_t>(size));
         }

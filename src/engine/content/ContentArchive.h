@@ -30,6 +30,8 @@ constexpr std::size_t kContentAssetPadding = 64;
 
 // The largest asset that is read, from an archive or a file: CONTENT_MAX_ASSET_BYTES (256 MiB).
 std::uint64_t MaxAssetBytes();
+// The largest archive that is opened: CONTENT_MAX_ARCHIVE_BYTES (1 GiB).
+std::uint64_t MaxArchiveBytes();
 
 // The bytes of one entry, taken from an archive; it lives as long as someone holds it.
 struct ContentAsset {

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/UserFolders.h"
+#include "engine/content/ContentArchive.h"
 
 namespace engine {
 
@@ -44,7 +45,8 @@ std::optional<std::string> ContentCache::Read(std::string_view url, const Hash12
     if (!in)
         return std::nullopt;
     const std::streamoff size = in.tellg();
-    if (size < 0)
+    // A file larger than any archive may be counts as one that does not read.
+    if (size < 0 || static_cast<std::uint64_t>(size) > MaxArchiveBytes())
         return std::nullopt;
     in.seekg(0);
     std::string bytes(static_cast<std::size_t>(size), '\0');

@@ -1,7 +1,8 @@
 #pragma once
 // The player's account as the server last sent it: identity and token, the heart balance, the
 // daily-reward counter, one progress record per chapter touched and the story keys collected. It finds
-// or creates chapter records and reads story keys; talking to the server is not done here.
+// or creates chapter records, reads story keys, logs in and saves a chapter's progress with its story
+// keys, keeping a copy of an unsent save in the persistent store until the server has accepted it.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/Event.h"
+#include "engine/Task.h"
 #include "game/account/ActionData.h"
 #include "game/account/ChapterStatus.h"
 #include "game/account/KeyValuePair.h"
@@ -32,6 +34,12 @@ public:
 
     static constexpr std::string_view PersistKey_UserID = "USER_ID";
     static constexpr std::string_view PersistKey_FacebookID = "FACEBOOK_ID";
+    // The access token of the last login, sent with the next login of the same account.
+    static constexpr std::string_view PersistKey_Token = "TOKEN";
+    // The JSON of the chapter record of a save that has not reached the server.
+    static constexpr std::string_view PersistKey_CachedSave = "CACHEDSAVE";
+    // Where a cached save that no longer reads as a chapter record is kept, so that nothing is lost.
+    static constexpr std::string_view PersistKey_UnreadableSave = "CACHEDSAVE_UNREADABLE";
 
     // Raised by SetKeyCount only; a reply that carries key_count writes it silently.
     engine::Event<std::int32_t, std::int32_t> keyCountChanged;
@@ -58,6 +66,21 @@ public:
     // The value of the first entry with exactly that key; empty when there is none.
     std::string GetKeyValue(std::string_view keyTitle) const;
 
+    // Fetches the account from the server; the outcome is raised as loginSuccess or loginFailed. A
+    // non-empty userID is sent with its token: the account's own, else the one stored by the last login.
+    void Login(const std::string& userID, const std::string& facebookID);
+    // Saves one of the account's own records (from GetSaveData) with the story keys just collected, as a
+    // task on this object that retries after the network alert until the server accepts it; the keys
+    // join the account only then. A record that is not one of the account's sends nothing.
+    void SaveBookStatus(const std::shared_ptr<ChapterStatus>& bookStatus,
+                        std::optional<std::vector<KeyValuePair>> keys = std::nullopt);
+    // Sends the save a former run left in "CACHEDSAVE" again, without keys. One that no longer reads as a
+    // chapter record moves to "CACHEDSAVE_UNREADABLE" (or the first free "CACHEDSAVE_UNREADABLE_N") with a
+    // warning.
+    void ReplayCachedSave();
+    // Save tasks that have not yet been accepted by the server.
+    int PendingSaves() const { return *pendingSaves; }
+
     // Applies the account reply: fields whose keys are present are overwritten, lists replaced whole. A
     // value that cannot be read keeps its field and logs one warning naming it. A reply that is not an
     // object changes nothing, logs a warning and returns false.
@@ -76,6 +99,10 @@ protected:
     void Awake() override;
 
 private:
+    engine::Task doSaveBookToServer(std::shared_ptr<ChapterStatus> bookStatus,
+                                    std::optional<std::vector<KeyValuePair>> keys);
+    void onLoginReply(const std::string& text);
+
     // The account's fields as (JSON key, field) pairs, in table order.
     template <class F>
     void visitFields(F&& f);
@@ -97,4 +124,6 @@ private:
     std::optional<std::vector<ActionData>> actionData;
     std::optional<std::vector<std::shared_ptr<ChapterStatus>>> bookStatusData;
     std::optional<std::vector<KeyValuePair>> bookDependencyData;
+    // Shared with the save tasks, which may end after the account when the engine shuts down.
+    std::shared_ptr<int> pendingSaves = std::make_shared<int>(0);
 };

@@ -53,6 +53,7 @@ public:
     bool PressConfirm();
     // The cancel button, as the Escape key does; false for a kind without one.
     bool PressCancel();
+    bool HasCancel() const { return cancelButtonIndex() >= 0; }
 
 protected:
     // What every kind's ShowDefault does: the manager's default popup of that kind, if there is a manager.

@@ -254,6 +254,34 @@ struct FieldType<std::span<const T>> {
     }
 };
 
+// A list a kind keeps itself (its memory is its own, not the script's).
+template <class T>
+struct FieldType<std::vector<T>> {
+    static bool Read(JsonValue v, std::vector<T>& out, ReadContext& ctx) {
+        if (!v.IsArray())
+            return ctx.Refuse("must be an array");
+        std::vector<T> items(v.Size());
+        const bool read = v.ForEachElement([&](JsonValue item, std::size_t index) {
+            ctx.path.push_back({{}, static_cast<int>(index)});
+            if (!FieldType<T>::Read(item, items[index], ctx))
+                return false;
+            ctx.path.pop_back();
+            return true;
+        });
+        if (read)
+            out = std::move(items);
+        return read;
+    }
+    static std::string Doc() { return "array of " + FieldType<T>::Doc(); }
+    static std::string Schema() { return R"({"type": "array", "items": )" + FieldType<T>::Schema() + "}"; }
+    static std::string Json(const std::vector<T>& value) {
+        std::string json = "[";
+        for (std::size_t i = 0; i < value.size(); ++i)
+            json += (i ? ", " : "") + FieldType<T>::Json(value[i]);
+        return json + "]";
+    }
+};
+
 // One field of a command or record: its key, meaning, codec and the member it fills. The member is kept
 // as bytes and read back by the one function instantiated for its type, so reading a field is a plain
 // call through a function pointer.

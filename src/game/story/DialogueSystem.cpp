@@ -61,6 +61,11 @@ void DialogueSystem::PlayRow() {
     longChainRows.clear();
     chainStopped = false;
     beginRow(*row);
+    // A command that throws ends this play; the next one must not take itself for a chained row.
+    struct StackReset {
+        std::vector<RowRun>& stack;
+        ~StackReset() { stack.clear(); }
+    } reset{runStack};
     while (!runStack.empty()) {
         RowRun& run = runStack.back();
         if (run.nextCommand < run.row->commands.size()) {

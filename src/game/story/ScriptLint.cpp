@@ -173,6 +173,27 @@ void LintContext::RequireAsset(AssetKind kind, std::string_view name, std::strin
               field);
 }
 
+void LintContext::RequireKnown(std::string_view kind, std::string_view name, std::string_view field,
+                               std::string_view consequence) {
+    auto table = options.assets.tables.find(kind);
+    if (table == options.assets.tables.end() || table->second.names.contains(name))
+        return;
+    std::string known;
+    constexpr std::size_t kListed = 8;
+    std::size_t listed = 0;
+    for (const std::string& each : table->second.names) {
+        if (listed++ == kListed) {
+            known += ", ...";
+            break;
+        }
+        known += (known.empty() ? "" : ", ") + each;
+    }
+    Error("names '" + std::string(name) + "', which is no " + std::string(kind) + " of " +
+              table->second.where + (known.empty() ? "" : " (" + known + ")") + "; " +
+              std::string(consequence),
+          field);
+}
+
 void LintContext::CheckJumpTarget(int target, std::string_view field) {
     // -1 is how scripts write "no jump".
     if (target == -1)

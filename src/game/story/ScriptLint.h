@@ -8,6 +8,8 @@
 // from the script's text.
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,10 +31,19 @@ std::string_view AssetKindName(AssetKind kind);
 using LintSeverity = Severity;
 using LintDiagnostic = ScriptDiagnostic;
 
+// The names one of the content's tables defines, and where that table comes from for messages.
+struct KnownNames {
+    std::set<std::string, std::less<>> names;
+    std::string where;  // "the figures of the archive 'book/bk1_ch1' or its dependencies"
+};
+
 // Whether the content a script ships with holds an asset; `where` names that content in messages.
+// It may also carry the tables of the script's book, by the kind of name they define ("character",
+// "CG", "affinity key").
 struct AssetHolder {
     std::function<bool(AssetKind, std::string_view name)> holds;  // empty: assets are not checked
     std::string where;  // "the archive 'book/bk0_ch1' or its dependencies"
+    std::map<std::string, KnownNames, std::less<>> tables;
 };
 
 struct LintOptions {
@@ -60,6 +71,10 @@ public:
     void Report(Severity severity, std::string text, std::vector<engine::JsonPathStep> field);
     // An error when the content does not hold the asset; the empty name is no asset.
     void RequireAsset(AssetKind kind, std::string_view name, std::string_view field = {});
+    // An error when the content has a table of that kind and it does not list the name; `consequence`
+    // says what goes wrong in play ("the like effect never shows").
+    void RequireKnown(std::string_view kind, std::string_view name, std::string_view field,
+                      std::string_view consequence);
     // A jump to a row ID: a warning when no row has it (play then goes on with the next row).
     void CheckJumpTarget(int rowID, std::string_view field);
     // Called by rules of kinds that end their row without saying so in their registration.

@@ -134,26 +134,17 @@ REGISTER_COMMAND(IMDialogueBoxCommand, "Adds a message bubble to the instant-mes
 REGISTER_COMMAND(HideDialogueCommand, "Hides the dialogue boxes and clears the message thread.",
                  Field("delay", &HideDialogueCommand::delay, "seconds after the row starts"));
 
-namespace {
-
-void checkMarkup(LintContext& lint, std::string_view text, std::string_view field) {
-    for (std::string& problem : CheckMarkup(text))
-        lint.Warning(std::move(problem), field);
-}
-
-}  // namespace
-
 REGISTER_LINT(ChatDialogueBoxCommand, [](const ChatDialogueBoxCommand& command, LintContext& lint) {
-    checkMarkup(lint, command.title, "title");
-    checkMarkup(lint, command.message, "message");
+    LintMarkup(lint, command.title, "title");
+    LintMarkup(lint, command.message, "message");
 });
 REGISTER_LINT(AsideDialogueBoxCommand, [](const AsideDialogueBoxCommand& command, LintContext& lint) {
-    checkMarkup(lint, command.message, "message");
+    LintMarkup(lint, command.message, "message");
 });
 REGISTER_LINT(DimmedDialogueBoxCommand, [](const DimmedDialogueBoxCommand& command, LintContext& lint) {
-    checkMarkup(lint, command.message, "message");
+    LintMarkup(lint, command.message, "message");
 });
 REGISTER_LINT(IMDialogueBoxCommand, [](const IMDialogueBoxCommand& command, LintContext& lint) {
     lint.RequireAsset(AssetKind::Picture, command.icon ? command.icon->name : "", "icon");
-    checkMarkup(lint, command.message, "message");
+    LintMarkup(lint, command.message, "message");
 });

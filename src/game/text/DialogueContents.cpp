@@ -29,6 +29,11 @@ bool ContentFlag(const DialogueContents& contents, std::size_t index, bool fallb
     return flag ? *flag : fallback;
 }
 
+int ContentNumber(const DialogueContents& contents, std::size_t index, int fallback) {
+    const auto* number = entry<int>(contents, index);
+    return number ? *number : fallback;
+}
+
 std::optional<engine::Color> ContentColor(const DialogueContents& contents, std::size_t index) {
     const auto* color = entry<engine::Color>(contents, index);
     return color ? std::optional(*color) : std::nullopt;

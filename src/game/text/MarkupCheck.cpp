@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "game/story/ScriptLint.h"
+
 namespace {
 
 // The label's tags that run until their own closing tag.
@@ -82,4 +84,9 @@ std::vector<std::string> CheckMarkup(std::string_view text) {
     for (const std::string& name : open)
         problems.push_back("leaves <" + name + "> open: no </" + name + "> closes it");
     return problems;
+}
+
+void LintMarkup(LintContext& lint, std::string_view text, std::string_view field) {
+    for (std::string& problem : CheckMarkup(text))
+        lint.Warning(std::move(problem), field);
 }

@@ -8,4 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class LintContext;
+
 std::vector<std::string> CheckMarkup(std::string_view text);
+// Reports what CheckMarkup finds as warnings at a field of the command being linted.
+void LintMarkup(LintContext& lint, std::string_view text, std::string_view field);

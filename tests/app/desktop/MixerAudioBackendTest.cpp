@@ -128,6 +128,34 @@ TEST_F(MixerAudioBackendTest, ClipWithoutAFileWarnsOnceAndStaysSilent) {
     EXPECT_EQ(backend->MainChannelOf(s->Id()), -1);
 }
 
+TEST_F(MixerAudioBackendTest, AWavClaimingMoreThanItHoldsIsRefusedOnce) {
+    // A valid header whose sample data claims two gigabytes, with a hundred bytes behind it.
+    std::ifstream in(folder / "beep.wav", std::ios::binary);
+    std::string bytes(44, '\0');
+    in.read(bytes.data(), 44);
+    const std::uint32_t claimed = 0x7ffffff0, riff = 36 + 100;
+    bytes.replace(40, 4, reinterpret_cast<const char*>(&claimed), 4);
+    bytes.replace(4, 4, reinterpret_cast<const char*>(&riff), 4);
+    std::ofstream(folder / "boom.wav", std::ios::binary) << bytes << std::string(100, '\x10');
+
+    engine::AudioSource* s = source("Music");
+    harness.Step();
+    engine::LogCapture log;
+    s->SetClip(engine::MakeAudioClip("boom"));
+    s->Play();
+    s->Play();
+    int aboutBoom = 0;
+    for (const engine::LogLine& line : log.Lines())
+        aboutBoom += line.text.find("boom") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(aboutBoom, 1);
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Warning,
+                     "Audio: sound '" + (folder / "boom.wav").string() +
+                         "' is not played: its 'data' chunk claims 2147483632 bytes but the file holds 100"))
+        << (log.Lines().empty() ? "" : log.Lines().back().text);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
 }  // namespace
 
 // Without a sound card or a sound server the player takes the silent driver after one line, instead of

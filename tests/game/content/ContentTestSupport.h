@@ -23,6 +23,7 @@
 #include "engine/content/ArchiveWriter.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/LoopbackFrames.h"
 #include "game/account/GameConfig.h"
 #include "game/content/AssetBundleManager.h"
 
@@ -188,13 +189,7 @@ struct ContentHarness {
 
     // Steps frames, letting loopback replies arrive in between, until `done` holds.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done())
-                return true;
-            engine::HttpClient::Current().WaitForActivity(20);
-            h.Step();
-        }
-        return done();
+        return engine::StepUntilWithLoopback(h, done, maxFrames);
     }
 };
 

@@ -1,0 +1,30 @@
+#include "game/affinity/AffinityDictionary.h"
+
+#include "engine/stage/ContentJson.h"
+#include "game/affinity/DictionaryJson.h"
+
+std::optional<AffinityDictionary> AffinityDictionary::FromJson(std::string_view text, std::string& error) {
+    std::optional<nlohmann::json> json = engine::ParseContentJson(text, error);
+    if (!json)
+        return std::nullopt;
+    affinityjson::Reader reader{error};
+    if (!json->is_object()) {
+        reader.fail("the table", "expected an object");
+        return std::nullopt;
+    }
+    AffinityDictionary dictionary;
+    const bool read =
+        reader.readList(*json, "affinityKeys",
+                        [&](const nlohmann::json& record, const std::string& path) {
+                            AffinityKey& entry = dictionary.affinityKeys.emplace_back();
+                            return reader.readString(record, "key", path, entry.key) &&
+                                   reader.readInt(record, "book", path, entry.book) &&
+                                   reader.readInt(record, "chapter", path, entry.chapter) &&
+                                   reader.readSlot(record, path, entry.AffinityTarget) &&
+                                   reader.readInt(record, "AffinityAmount", path, entry.AffinityAmount);
+                        }) &&
+        reader.readInt(*json, "Total", "", dictionary.Total);
+    if (!read)
+        return std::nullopt;
+    return dictionary;
+}
