@@ -5,7 +5,8 @@
 # every random choice comes from a fixed seed, so two runs on the same tool versions give the same files.
 #
 #   tools/make_demo_assets.sh            # writes content/demo/{bg,maren,ilias,icons,ui,fx,music,sfx}/... and content/ui
-#   tools/make_demo_assets.sh pictures   # only the pictures (or: sounds; or: overlay, the content/ui part)
+#   tools/make_demo_assets.sh pictures   # only the pictures (or: sounds; or: overlay, the content/ui part;
+#                                        # or: choices, the choice box and the CG thumbnails)
 #
 # Sizes follow the story screen: backgrounds fill the 1920 x 1080 stage at 100 pixels per world unit,
 # figure layers are measured at 100 pixels per unit (a body of 400 x 840 pixels stands 8.4 units tall on
@@ -33,13 +34,13 @@ done
 
 wanted=${*:-pictures sounds}
 for part in $wanted; do
-  [[ $part == pictures || $part == sounds || $part == overlay ]] ||
-    { echo "usage: $0 [pictures] [sounds] [overlay]" >&2; exit 2; }
+  [[ $part == pictures || $part == sounds || $part == overlay || $part == choices ]] ||
+    { echo "usage: $0 [pictures] [sounds] [overlay] [choices]" >&2; exit 2; }
 done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$out"/{bg,maren,ilias,icons,ui,fx,music,sfx} "$shared"
+mkdir -p "$out"/{bg,maren,ilias,icons,ui,fx,music,sfx,cg} "$shared"
 
 # --- helpers --------------------------------------------------------------------------------------
 
@@ -525,6 +526,29 @@ make_ui() {
     -draw "path 'M 30,52 Q 6,36 7,22 Q 9,9 21,9 Q 27,9 30,17 Q 33,9 39,9 Q 51,9 53,22 Q 54,36 30,52 Z'"
 }
 
+# --- the choice box and the gallery's thumbnails ----------------------------------------------------
+
+make_choices() {
+  # An option's text plate (680 x 110): the speech box's cream and rose rim, a heart at each end.
+  local heart="path 'M 0,14 Q -16,3 -15,-6 Q -14,-14 -7,-14 Q -2,-14 0,-8 Q 2,-14 7,-14 Q 14,-14 15,-6 Q 16,3 0,14 Z'"
+  png "$out/ui/choice_plate.png" -size 680x110 xc:none \
+    -fill '#fffaf4f4' -stroke '#e7a6c0' -strokewidth 5 -draw "roundrectangle 3,3 676,106 50,50" \
+    -fill none -stroke '#f5d5e2' -strokewidth 2 -draw "roundrectangle 14,14 665,95 40,40" -stroke none \
+    -fill '#f09ab8' -draw "translate 44,57 $heart" -draw "translate 636,57 $heart"
+  # The frame of a picture option (640 x 330): a rose rim around a dark inset the picture fills.
+  png "$out/ui/choice_frame.png" -size 640x330 xc:none \
+    -fill '#2a1a3a' -stroke '#e7a6c0' -strokewidth 6 -draw "roundrectangle 4,4 635,325 26,26" \
+    -fill none -stroke '#fbe3ec' -strokewidth 2 -draw "roundrectangle 16,16 623,313 18,18"
+  # The countdown ring (80 x 80): rose to white, swept round by its fill.
+  png "$out/ui/choice_timer.png" \
+    \( -size 80x80 radial-gradient:'#ffffff'-'#e0608f' \) \
+    \( -size 80x80 xc:black -fill white -draw "circle 40,40 40,3" -fill black -draw "circle 40,40 40,17" \) \
+    -alpha off -compose copy_opacity -composite
+  # The gallery's thumbnails of the demo's one CG, the lanterns over the roof, sharp and blurred.
+  png "$out/cg/cg_lanterns_thumb.png" "$out/bg/rooftop_night.png" -resize 320x180 -colors 256
+  png "$out/cg/cg_lanterns_thumb_blur.png" "$out/bg/rooftop_night.png" -resize 320x180 -blur 0x8 -colors 256
+}
+
 # --- popups, notices and the loading overlay (content/ui, shared by every story) -------------------
 # In the dialogue box's colours: cream panels with a rose rim, rose and lilac buttons. Sizes are the
 # canvas sizes the overlay draws them at; the loading pictures are drawn at half size and scaled up.
@@ -708,6 +732,9 @@ if [[ " $wanted " == *" pictures "* ]]; then
 fi
 if [[ " $wanted " == *" pictures "* || " $wanted " == *" overlay "* ]]; then
   make_overlay
+fi
+if [[ " $wanted " == *" pictures "* || " $wanted " == *" choices "* ]]; then
+  make_choices
 fi
 if [[ " $wanted " == *" sounds "* ]]; then
   make_music

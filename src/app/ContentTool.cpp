@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ContentSourceTree.h"
+#include "engine/AssetFolders.h"
 #include "engine/Log.h"
 #include "engine/content/ArchiveWriter.h"
 #include "engine/content/AssetBundleManifest.h"
@@ -67,6 +68,12 @@ std::optional<std::string> readFile(const fs::path& path) {
 std::string stripSuffix(const std::string& name, std::string_view suffix) {
     return name.substr(0, name.size() - suffix.size());
 }
+
+// A loose script or folder plays with the game's own content folder behind it, so the lint looks there
+// too; a packed archive has only itself and its dependencies.
+struct LooseFallback {
+    std::string folder;  // "" for none
+};
 
 constexpr const char* kCGThumbnailArchive = "cgthumbnail";
 constexpr std::string_view kThumbSuffix = "_thumb.png";
@@ -163,14 +170,23 @@ void lintTable(const fs::path& path, const std::string& entry, const std::string
 
 // Lints everything one archive holds: its scripts through the command kinds' rules, its figures and
 // camera clips, and its tables as JSON. Assets are checked against the archive and its dependencies.
-void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, const std::string& where,
-                 Report& report, const std::optional<std::string>& onlyEntry = std::nullopt) {
+void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, std::string where,
+                 Report& report, const std::optional<std::string>& onlyEntry = std::nullopt,
+                 const LooseFallback& fallback = {}) {
     AssetHolder holder;
+    if (!fallback.folder.empty())
+        where += " or the game's content folder '" + fallback.folder + "'";
     holder.where = where;
     holder.holds = [&](AssetKind kind, std::string_view name) {
-        for (std::string_view extension : AssetExtensions(kind))
-            if (tree.Holds(archive, std::string(name) + std::string(extension)))
+        std::error_code error;
+        for (std::string_view extension : AssetExtensions(kind)) {
+            const std::string file = std::string(name) + std::string(extension);
+            if (tree.Holds(archive, file))
                 return true;
+            if (!fallback.folder.empty() && engine::IsSafeAssetName(name) &&
+                fs::is_regular_file(fs::path(fallback.folder) / file, error))
+                return true;
+        }
         return false;
     };
     holder.tables = bookTables(tree, archive, where);
@@ -241,11 +257,12 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, co
 }
 
 void lintTree(const ContentSourceTree& tree, bool looseFolder, Report& report) {
+    const LooseFallback fallback{looseFolder ? engine::AssetFolders::GameContentFolder() : std::string()};
     for (auto& [name, archive] : tree.Archives())
         lintArchive(tree, archive,
                     looseFolder ? "the folder '" + archive.folder.string() + "'"
                                 : "the archive '" + name + "' or its dependencies",
-                    report);
+                    report, std::nullopt, fallback);
 }
 
 bool isPlainFolderName(const std::string& text) {
@@ -292,7 +309,7 @@ int LintCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         std::optional<ContentSourceTree> tree = ContentSourceTree::ReadFolder(folder, problems);
         if (tree)
             lintArchive(*tree, tree->Archives().begin()->second, "the folder '" + folder.string() + "'",
-                        report, path.filename().string());
+                        report, path.filename().string(), {engine::AssetFolders::GameContentFolder()});
         else
             for (auto& problem : problems)
                 report.add(problem);

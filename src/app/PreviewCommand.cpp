@@ -38,7 +38,8 @@ const std::string kUsage =
         "usage: velorath preview SCRIPT.json [--auto] [--skip-to ROWID] [--user ID] [--key NAME=VALUE]...\n"
         "                        [--affinity DIR] [--tap-every S] [--taps T1,T2,...] [--size WxH] "
         "[--show-fps]\n"
-        "                        [--profile NAME] [--screenshot FILE.png [--at SECONDS]] ") +
+        "                        [--profile NAME] [--screenshot FILE.png [--at SECONDS]] [--assets DIR]...\n"
+        "                        [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath preview --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] "
@@ -103,11 +104,20 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, Previ
 }  // namespace
 
 int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsHelp(args)) {
+        out << kUsage;
+        return 0;
+    }
     PreviewOptions options;
     if (auto problem = parseArgs(args, options)) {
         err << "velorath preview: " << *problem << "\n" << kUsage;
         return 2;
     }
+    // The console shows warnings and errors; information lines only when asked for.
+    engine::Log::SetEchoLevel(options.story.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    struct EchoLevel {
+        ~EchoLevel() { engine::Log::SetEchoLevel(engine::LogLevel::Info); }
+    } echoLevel;
     const bool screenshotMode = !options.screenshot.empty();
     const int targetFrameRate = configuredFrameRate();
     const double frameSeconds = screenshotMode ? kScreenshotFrameSeconds : 1.0 / targetFrameRate;

@@ -1,5 +1,8 @@
 #include "app/RunCommand.h"
 
+#include <unistd.h>
+
+#include <iostream>
 #include <optional>
 
 #include "app/ServerSession.h"
@@ -24,6 +27,7 @@ struct RunOptions {
     double stopAfterEnd = 0;
     bool traceText = false;
     bool traceStage = false;
+    bool lineBuffered = false;
     std::string server;   // the game server's base URL; empty plays offline
     std::string profile;  // the player's store; empty keeps it in memory
     std::optional<std::pair<int, int>> chapter;
@@ -34,11 +38,19 @@ const std::string kUsage =
         "usage: velorath run SCRIPT.json [--dt S] [--tap-every S] [--taps T1,T2,...] [--auto] [--skip-to "
         "ROWID]\n"
         "                    [--user ID] [--key NAME=VALUE]... [--affinity DIR] [--max-seconds S]\n"
-        "                    [--stop-after-end S] [--trace-text] [--trace-stage]\n"
-        "                    [--server URL [--chapter BOOK,CHAPTER]] [--profile NAME] ") +
+        "                    [--stop-after-end S] [--trace-text] [--trace-stage] [--line-buffered]\n"
+        "                    [--server URL [--chapter BOOK,CHAPTER]] [--profile NAME] [--assets DIR]...\n"
+        "                    [--verbose] ") +
     kAnswerUsage +
     "\n"
-    "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n";
+    "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n"
+    "\n"
+    "Plays the script headless with a fixed frame time and prints one JSON object per line for every event.\n"
+    "--assets DIR adds a folder of shared art after the script's own; --verbose adds information lines\n"
+    "to the transcript; --trace-text and --trace-stage add every change of the shown text and every move\n"
+    "of figures and camera. The transcript is written out as the run goes when stdout is a terminal or\n"
+    "with --line-buffered, else in blocks and when it ends. The exit status is 0 when it ran, 2 for bad\n"
+    "arguments or a script that does not load.\n";
 
 // "BOOK,CHAPTER" as two integers.
 bool parseChapter(const std::string& text, std::pair<int, int>& out) {
@@ -61,6 +73,8 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             o.traceText = true;
         } else if (a == "--trace-stage") {
             o.traceStage = true;
+        } else if (a == "--line-buffered") {
+            o.lineBuffered = true;
         } else if (a == "--server") {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return "--server needs the game server's URL";
@@ -95,6 +109,7 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
         return problem;
     if (auto problem = CheckTapEvery(o.story, o.dt))
         return problem;
+    o.story.signsIn = !o.server.empty();
     if (o.chapter && o.server.empty())
         return "--chapter needs --server";
     if (!o.server.empty() && !o.story.keys.empty() && !o.chapter)
@@ -105,6 +120,10 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsHelp(args)) {
+        out << kUsage;
+        return 0;
+    }
     RunOptions options;
     if (auto problem = parseArgs(args, options)) {
         err << "velorath run: " << *problem << "\n" << kUsage;
@@ -129,12 +148,23 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     engine::Harness harness(options.dt);
     engine::Engine& engine = harness.engine();
     Transcript transcript(out, [&engine] { return engine.time(); });
+    // A terminal shows the run as it goes; a file or a pipe gets the transcript in blocks, and whole
+    // when the run ends.
+    transcript.SetFlushEachLine(options.lineBuffered || (&out == &std::cout && isatty(STDOUT_FILENO)));
+    struct FlushAtEnd {
+        Transcript& transcript;
+        ~FlushAtEnd() { transcript.Flush(); }
+    } flushAtEnd{transcript};
 
-    // Log lines of the run belong in the transcript; load errors also go to stderr.
+    // Log lines of the run belong in the transcript, information lines only with --verbose; what loading
+    // finds wrong also goes to stderr, where an author sees it.
     bool loading = true;
+    const bool verbose = options.story.verbose;
     engine::Log::SetEchoToStderr(false);
     int sink = engine::Log::AddSink([&](engine::LogLevel level, std::string_view text) {
-        if (loading && level == engine::LogLevel::Error)
+        if (level == engine::LogLevel::Info && !verbose)
+            return;
+        if (loading && level != engine::LogLevel::Info)
             err << text << "\n";
         transcript.Event("Log").Add("level", engine::LogLevelName(level)).Add("text", text);
     });

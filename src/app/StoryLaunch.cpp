@@ -109,6 +109,16 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
          : a == "--bundles"     ? o.bundles
          : a == "--content-url" ? o.contentUrl
                                 : o.contentVersion) = v;
+    } else if (a == "--verbose") {
+        o.verbose = true;
+    } else if (a == "--assets") {
+        std::error_code missing;
+        if (!value() || v.empty())
+            error = "--assets needs a folder";
+        else if (!std::filesystem::is_directory(v, missing))
+            error = "--assets " + v + " is not a folder";
+        else
+            o.assetFolders.push_back(v);
     } else if (a == "--key") {
         std::size_t eq = std::string::npos;
         if (value())
@@ -125,6 +135,11 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
         error = "only one script can be played";
     }
     return true;
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 
 std::optional<std::string> FinishStoryOptions(StoryOptions& options) {
@@ -174,13 +189,6 @@ std::optional<std::string> CheckTapEvery(const StoryOptions& options, double fra
         return "--tap-every must be at least one frame (" + secondsText(frameSeconds) + " s)";
     return std::nullopt;
 }
-
-namespace {
-
-// Relative to where the command runs: scripts/play runs from the repository root.
-constexpr const char* kSharedContentFolder = "content";
-
-}  // namespace
 
 StoryLaunch::StoryLaunch() = default;
 StoryLaunch::~StoryLaunch() = default;
@@ -317,6 +325,11 @@ bool loadAffinity(const std::string& folder) {
 bool StoryLaunch::LoadScript(const StoryOptions& options) {
     if (!options.affinity.empty() && !loadAffinity(options.affinity))
         return false;
+    // Story keys are read for a logged-in player only (a line end's conditional jump, for one).
+    if (!options.keys.empty() && options.user.empty() && !options.signsIn)
+        engine::Log::Warning(
+            "--key is given without --user: story keys count only for a logged-in player, so "
+            "these do nothing");
     if (!options.bundle.empty()) {
         folder.clear();
         engine::AssetFolders::SetRoots({});
@@ -334,11 +347,13 @@ bool StoryLaunch::LoadScript(const StoryOptions& options) {
     }
     std::filesystem::path path(options.script);
     folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    // The chapter's own folder first, so that its pictures win over shared ones of the same name.
+    // The chapter's own folder first, so that its pictures win over shared ones of the same name; then
+    // the folders of shared art it is given, then the game's own. Never the current directory, which has
+    // nothing to do with the chapter.
     std::vector<std::string> roots{folder};
-    std::error_code error;
-    if (std::filesystem::is_directory(kSharedContentFolder, error))
-        roots.emplace_back(kSharedContentFolder);
+    roots.insert(roots.end(), options.assetFolders.begin(), options.assetFolders.end());
+    if (std::string game = engine::AssetFolders::GameContentFolder(); !game.empty())
+        roots.push_back(std::move(game));
     engine::AssetFolders::SetRoots(std::move(roots));
     library = std::make_unique<ScriptLibrary>(ScriptLibrary::FromFolder(folder));
     script = library->Load(path.filename().string());

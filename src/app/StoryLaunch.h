@@ -44,7 +44,16 @@ struct StoryOptions {
     double tapEvery = 0;
     std::vector<double> taps;  // sorted once parsing is finished
     AnswerOptions answers;
+    // Folders of shared art searched after the script's own (--assets, repeatable).
+    std::vector<std::string> assetFolders;
+    // Information lines on the console too, not only warnings and errors (--verbose).
+    bool verbose = false;
+    // Whether the run signs in to a game server, which makes a player of its own (run --server).
+    bool signsIn = false;
 };
+
+// Whether the command line asks for a command's usage (--help or -h anywhere).
+bool WantsHelp(const std::vector<std::string>& args);
 
 // Number parsing for the commands' own options too: the whole text must be the number.
 bool ParseSeconds(const std::string& text, double& out);

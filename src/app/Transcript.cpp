@@ -96,5 +96,6 @@ Transcript::Line& Transcript::Line::Add(std::string_view key, bool value) {
 Transcript::Line::~Line() {
     text += "}\n";
     owner.out << text;
-    owner.out.flush();
+    if (owner.flushEachLine)
+        owner.out.flush();
 }

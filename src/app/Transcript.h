@@ -36,6 +36,10 @@ public:
     };
 
     Transcript(std::ostream& out, std::function<double()> clock);
+    // Writes every line through at once (for a terminal, or a reader that follows the run), instead of
+    // leaving the stream to write in blocks; a long run spends most of its time flushing otherwise.
+    void SetFlushEachLine(bool flush) { flushEachLine = flush; }
+    void Flush() { out.flush(); }
     // Starts a line for an event; it is written when the returned line goes out of scope.
     Line Event(std::string_view event) { return Line(*this, event); }
 
@@ -44,4 +48,5 @@ public:
 private:
     std::ostream& out;
     std::function<double()> clock;
+    bool flushEachLine = false;
 };

@@ -1,6 +1,7 @@
 // The velorath command: `velorath run SCRIPT.json [options]` plays a script headless and prints its
 // transcript; `velorath preview SCRIPT.json [options]` plays it in a window; `velorath bundle` packs
-// content archives and `velorath lint` checks content.
+// content archives and `velorath lint` checks content; `velorath commands` and `velorath schema` print
+// the reference and the JSON Schema of the script format.
 
 #include <iostream>
 #include <string>
@@ -8,18 +9,43 @@
 
 #include "app/ContentTool.h"
 #include "app/PreviewCommand.h"
+#include "app/ReferenceCommands.h"
 #include "app/RunCommand.h"
+#include "engine/Settings.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: velorath COMMAND [options]\n"
+    "\n"
+    "  run SCRIPT.json       play a script headless and print the transcript of what happens\n"
+    "  preview SCRIPT.json   play a script in a window\n"
+    "  lint PATH             check a script, a folder of scripts or a content source tree\n"
+    "  bundle SRC OUT ...    pack a content source tree into content archives\n"
+    "  commands              print the reference of every script command kind\n"
+    "  schema                print the JSON Schema of the script format\n"
+    "\n"
+    "velorath COMMAND --help prints the options of a command; velorath --version the version.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // The transcript is written line by line; the streams need not keep in step with C's.
+    std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::cerr << "usage: velorath run SCRIPT.json [options]\n"
-                     "       velorath preview SCRIPT.json [options]\n"
-                     "       velorath bundle SRC OUT --platform PLATFORM --version VERSION\n"
-                     "       velorath lint PATH\n";
-        return args.empty() ? 2 : 0;
+    if (args.empty()) {
+        std::cerr << kUsage;
+        return 2;
     }
     const std::string command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "velorath " << engine::Settings::Current().GetString("APP_VERSION", "unknown") << "\n";
+        return 0;
+    }
     args.erase(args.begin());
     if (command == "run")
         return RunCommand(args, std::cout, std::cerr);
@@ -29,6 +55,10 @@ int main(int argc, char** argv) {
         return BundleCommand(args, std::cout, std::cerr);
     if (command == "lint")
         return LintCommand(args, std::cout, std::cerr);
-    std::cerr << "velorath: unknown command '" << command << "'\n";
+    if (command == "commands")
+        return CommandsCommand(args, std::cout, std::cerr);
+    if (command == "schema")
+        return SchemaCommand(args, std::cout, std::cerr);
+    std::cerr << "velorath: unknown command '" << command << "'\n" << kUsage;
     return 2;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "engine/content/AssetName.h"
 
 namespace engine {
@@ -67,13 +68,8 @@ bool check(std::string_view name, std::initializer_list<std::string_view> extens
         std::string looked;
         for (auto ext : extensions)
             looked += (looked.empty() ? "" : " or ") + std::string(name) + std::string(ext);
-        std::string where;
-        for (auto& root : s.roots)
-            where += (where.empty() ? "" : ", ") + root;
-        for (auto& archive : s.archives)
-            where += (where.empty() ? "archive '" : ", archive '") + archive->Name() + "'";
         Log::Warning(std::string("Missing ") + kind + " '" + std::string(name) + "': no " + looked + " in " +
-                     where);
+                     AssetFolders::Where());
     }
     return false;
 }
@@ -137,6 +133,28 @@ ContentAssetRef AssetFolders::Load(std::string_view name,
         if (std::optional<std::string> entry = archive->Find(name, extensions))
             return archive->LoadAsset(*entry);
     return nullptr;
+}
+
+std::string AssetFolders::GameContentFolder() {
+    const std::string program = ExecutableFolder();
+    if (program.empty())
+        return {};
+    std::error_code error;
+    for (const std::filesystem::path& candidate :
+         {std::filesystem::path(program) / "content",
+          std::filesystem::path(program) / ".." / "share" / "velorath" / "content"})
+        if (std::filesystem::is_directory(candidate, error))
+            return std::filesystem::weakly_canonical(candidate, error).string();
+    return {};
+}
+
+std::string AssetFolders::Where() {
+    std::string where;
+    for (auto& root : state().roots)
+        where += (where.empty() ? "" : ", ") + root;
+    for (auto& archive : state().archives)
+        where += (where.empty() ? "archive '" : ", archive '") + archive->Name() + "'";
+    return where.empty() ? std::string("no content folder") : where;
 }
 
 bool AssetFolders::CheckPicture(std::string_view name) {

@@ -41,6 +41,12 @@ public:
     static ContentAssetRef LoadPicture(std::string_view name) { return Load(name, {".png"}); }
     static ContentAssetRef LoadSound(std::string_view name) { return Load(name, {".ogg", ".wav"}); }
 
+    // The game's own content folder: "content" beside the program (the build links it there), else
+    // "share/velorath/content" under the prefix it is installed in; "" when there is neither.
+    static std::string GameContentFolder();
+    // Where names are looked up, for messages: "chapter, content, archive 'book/bk0_ch1'".
+    static std::string Where();
+
     // Whether the asset can be used; a missing one is warned about once per name.
     static bool CheckPicture(std::string_view name);
     static bool CheckSound(std::string_view name);

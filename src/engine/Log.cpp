@@ -16,6 +16,7 @@ struct LogState {
     std::vector<SinkEntry> sinks;
     int nextId = 1;
     bool echo = true;
+    LogLevel echoLevel = LogLevel::Info;
 };
 
 LogState& state() {
@@ -39,7 +40,7 @@ std::string_view LogLevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = state();
-    if (s.echo) {
+    if (s.echo && level >= s.echoLevel) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     }
     // A sink may remove itself while it runs, so walk a copy.
@@ -48,6 +49,10 @@ void Log::Write(LogLevel level, std::string_view text) {
         for (auto& entry : sinks)
             entry.sink(level, text);
     }
+}
+
+void Log::SetEchoLevel(LogLevel lowest) {
+    state().echoLevel = lowest;
 }
 
 int Log::AddSink(Sink sink) {

@@ -20,7 +20,7 @@ struct LogLine {
 };
 
 class Log {
-  public:
+public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
@@ -33,11 +33,13 @@ class Log {
     static void RemoveSink(int id);
     // While false, lines are not echoed to stderr (sinks still see them).
     static void SetEchoToStderr(bool echo);
+    // Lines below this level are not echoed to stderr (sinks still see them); Info echoes every line.
+    static void SetEchoLevel(LogLevel lowest);
 };
 
 // Collects every line written while it lives and keeps stderr quiet; for tests.
 class LogCapture {
-  public:
+public:
     explicit LogCapture(bool echo = false);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -49,7 +51,7 @@ class LogCapture {
     int Count(LogLevel level) const;
     void Clear() { lines.clear(); }
 
-  private:
+private:
     std::vector<LogLine> lines;
     int sinkId;
     bool previousEcho;

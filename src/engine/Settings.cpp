@@ -31,11 +31,10 @@ std::string ResolvePath(const std::optional<std::string>& explicitPath) {
     if (const char* fromEnvironment = std::getenv(std::string(settingsPathVariable).c_str());
         fromEnvironment && fromEnvironment[0] != '\0')
         return fromEnvironment;
-    std::error_code ec;
-    fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || executable.empty())
+    const std::string folder = ExecutableFolder();
+    if (folder.empty())
         return "settings.json";
-    return (executable.parent_path() / "settings.json").string();
+    return (fs::path(folder) / "settings.json").string();
 }
 
 template <typename Number>
@@ -62,6 +61,12 @@ std::optional<int> ToInt(long long value) {
 }
 
 }  // namespace
+
+std::string ExecutableFolder() {
+    std::error_code ec;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    return ec || executable.empty() ? std::string() : executable.parent_path().string();
+}
 
 Settings Settings::Load(std::optional<std::string> explicitPath) {
     Settings settings;

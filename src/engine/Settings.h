@@ -63,4 +63,7 @@ private:
     mutable std::set<std::string, std::less<>> warnedKeys;
 };
 
+// The folder of the running program, or "" when the system does not tell.
+std::string ExecutableFolder();
+
 }  // namespace engine

@@ -88,13 +88,13 @@ likeParticleObject* buildLikeEffect(engine::Engine& engine, engine::GameObject* 
     burst->playOnStart = true;
     burst->loop = false;
     burst->durationSeconds = 0.5f;
-    burst->emissionRatePerSecond = 70;
-    burst->maxParticles = 60;
+    burst->emissionRatePerSecond = 90;
+    burst->maxParticles = 80;
     burst->lifetimeSeconds = 1.4f;
     burst->startSpeedMin = 1.5f;
     burst->startSpeedMax = 3.2f;
     burst->spreadDegrees = 140;
-    burst->startSize = 0.24f;
+    burst->startSize = 0.16f;
     burst->startColor = {1, 0.45f, 0.65f, 1};
     burst->endColor = {1, 0.9f, 0.95f, 1};
     burst->gravity = {0, -1.2f, 0};

@@ -62,7 +62,7 @@ constexpr Rect kChoiceTextRect{40, 10, 600, 90};
 constexpr Rect kChoicePriceRect{560, 30, 100, 50};
 constexpr Rect kChoiceShareRect{40, -44, 600, 40};
 constexpr Rect kChoiceTimerRect{-36, 15, 80, 80};
-constexpr float kChoiceFontSize = 40;
+constexpr float kChoiceFontSize = 36;
 constexpr float kChoiceSmallFontSize = 28;
 constexpr Color kChoiceDimColor{0, 0, 0, 0.55f};
 constexpr Color kChoicePriceColor{0.77f, 0.35f, 0.53f, 1};

@@ -221,35 +221,30 @@ TEST_F(ContentTool, StoryFlagAndChoiceCommandsAreCheckedAgainstTheRowsAndTheBook
     write("affinity/Unlockables_Book1.json", R"({"unlockableKeys": []})");
     write("cgthumbnail/cg_roof_thumb.png", "thumb");
     write("cgthumbnail/cg_roof_thumb_blur.png", "blur");
-    const std::string file = (src / "book/bk1_ch1/bk1_ch1.json").string();
-    const std::string at = ": row 10, command 2 (";
     struct Case {
         std::string command;
         bool error;
         std::string message;  // empty: no finding at all
     };
+    const std::string at = ": row 10, command 2 (";
     const std::string choice = R"(, {"type": "ChoiceDialogueBoxCommand", "choiceKeyName": "route",
         "leftChoiceNextRowID": 20, "leftKeyValue": "a", "rightKeyValue": "b", "rightChoiceNextRowID": )";
     for (const Case& c : std::vector<Case>{
              {R"(, {"type": "AddAffinityCommand", "KeyTitle": "maren_1", "characterID": 1})", false, ""},
              {R"(, {"type": "AddAffinityCommand", "KeyTitle": "maren_1", "characterID": 3})", true,
               "AddAffinityCommand): field \"characterID\" names '3', which is no character of the figures of "
-              "the archive "
-              "'book/bk1_ch1' or its dependencies (1); the like effect never shows"},
+              "the archive 'book/bk1_ch1' or its dependencies (1); the like effect never shows"},
              {R"(, {"type": "AddAffinityCommand", "KeyTitle": "maren_2"})", true,
               "AddAffinityCommand): field \"KeyTitle\" names 'maren_2', which is no affinity key of the "
-              "affinity "
-              "dictionaries (maren_1); the scene "
-              "never scores"},
+              "affinity dictionaries (maren_1); the scene never scores"},
              {R"(, {"type": "UnlockCGCommand", "CGName": "cg_roof"})", false, ""},
              {R"(, {"type": "UnlockCGCommand", "CGName": "cg_rof"})", true,
               "UnlockCGCommand): field \"CGName\" names 'cg_rof', which is no CG of the thumbnails of the "
-              "archive "
-              "'cgthumbnail' (cg_roof); the gallery never shows what it unlocks"},
+              "archive 'cgthumbnail' (cg_roof); the gallery never shows what it unlocks"},
              {R"(, {"type": "Shortcut_ChatCommand", "charID": "maren", "message": "Hi"})", true,
               "Shortcut_ChatCommand): field \"charID\" names 'maren', which is no character of the figures"},
              {R"(, {"type": "AffinityBranchCommand", "NextRowIDs": []})", true,
-              "AffinityBranchCommand): NextRowIDs is empty"},
+              "AffinityBranchCommand): field \"NextRowIDs\" is empty"},
              {R"(, {"type": "AffinityBranchCommand", "NextRowIDs": [20, 30]})", false,
               "AffinityBranchCommand): field \"NextRowIDs[1]\" jumps to row 30, which no row has"},
              {choice + "20}", false, ""},

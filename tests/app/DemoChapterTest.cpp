@@ -1,5 +1,6 @@
 // The demo chapter as a player and an author meet it: played headless to its end without a warning,
-// and drawn by the preview at three moments.
+// and drawn by the preview at three moments. Every run answers the name prompt and picks the left option
+// of the choice, as a player must to get on.
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,9 @@ struct Shot {
 bool takeShot(double at, const std::filesystem::path& file, Shot& shot, const std::string& source = kDemo) {
     const std::string command =
         "env SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
-        std::string(VELORATH_BINARY) + " preview " + source + " --size 960x540 --tap-every 2 --at " +
-        std::to_string(at) + " --screenshot " + file.string() + " >/dev/null 2>&1";
+        std::string(VELORATH_BINARY) + " preview " + source +
+        " --size 960x540 --tap-every 2 --prompt Robin --choose L --at " + std::to_string(at) +
+        " --screenshot " + file.string() + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return false;
     SDL_Surface* loaded = IMG_Load(file.string().c_str());
@@ -79,7 +81,7 @@ bool takeShot(double at, const std::filesystem::path& file, Shot& shot, const st
 }  // namespace
 
 TEST(DemoChapter, PlaysHeadlessToItsEndWithoutAWarning) {
-    const std::string out = runHeadless(kDemo + " --tap-every 2");
+    const std::string out = runHeadless(kDemo + " --tap-every 2 --prompt Robin --choose L");
     EXPECT_NE(out.find("\"event\": \"ScriptEnd\""), std::string::npos);
     EXPECT_NE(out.find("\"reason\": \"end\""), std::string::npos);
     EXPECT_EQ(out.find("\"level\": \"warning\""), std::string::npos) << out;
@@ -89,8 +91,8 @@ TEST(DemoChapter, PlaysHeadlessToItsEndWithoutAWarning) {
 // Every tag of the demo's lines is one the text understands: none shows on screen as text, the last
 // line ("End of Chapter One") included.
 TEST(DemoChapter, NoLineShowsMarkupAsText) {
-    const std::string out =
-        runHeadless(kDemo + " --tap-every 2 --trace-text --user u1 --key PLAYERNAME=Robin");
+    const std::string out = runHeadless(
+        kDemo + " --tap-every 2 --prompt Robin --choose L --trace-text --user u1 --key PLAYERNAME=Robin");
     ASSERT_NE(out.find("\"event\": \"ScriptEnd\""), std::string::npos);
     std::istringstream lines(out);
     std::string last;
@@ -112,7 +114,7 @@ TEST(DemoChapter, PreviewShowsTheHarbourAtDuskThenTheRooftopAtNight) {
         double at;
         bool night;  // the rooftop at night, else the harbour at dusk
     };
-    for (const Moment m : {Moment{3, false}, Moment{11.5, false}, Moment{57, true}}) {
+    for (const Moment m : {Moment{3, false}, Moment{9, false}, Moment{57, true}}) {
         SCOPED_TRACE(m.at);
         Shot shot;
         ASSERT_TRUE(takeShot(m.at, dir / ("demo_" + std::to_string(m.at) + ".png"), shot));
@@ -126,6 +128,22 @@ TEST(DemoChapter, PreviewShowsTheHarbourAtDuskThenTheRooftopAtNight) {
         }
         // The line being read shows as text across the dialogue box.
         EXPECT_GT(shot.Detail(60, 400, 800, 80), 400);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The choice: both options drawn on their plates over the harbour, with their text.
+TEST(DemoChapter, PreviewDrawsTheChoiceWithBothOptions) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("demo_choice_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    Shot shot;
+    ASSERT_TRUE(takeShot(37, dir / "choice.png", shot));
+    // The plates are cream; the text on them differs from it.
+    for (const int x : {270, 690}) {
+        const SDL_Color plate = shot.At(x, 247);
+        EXPECT_GT(plate.r + plate.g + plate.b, 700) << x;
+        EXPECT_GT(shot.Detail(x - 150, 262, 300, 26), 150) << x;
     }
     std::filesystem::remove_all(dir);
 }
@@ -177,7 +195,8 @@ TEST(DemoChapter, ScreenshotUnderAnXServer) {
         "env ASAN_OPTIONS=detect_leaks=0 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy "
         "xvfb-run -a -s '-screen 0 1280x720x24' " +
         std::string(VELORATH_BINARY) + " preview " + kDemo +
-        " --size 960x540 --tap-every 2 --at 11.5 --screenshot " + file.string() + " >/dev/null 2>&1";
+        " --size 960x540 --tap-every 2 --prompt Robin --choose L --at 9 --screenshot " + file.string() +
+        " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     SDL_Surface* loaded = IMG_Load(file.string().c_str());
     ASSERT_NE(loaded, nullptr);
@@ -208,10 +227,12 @@ std::string transcriptOf(const std::string& arguments, const std::string& enviro
 }  // namespace
 
 TEST(DemoChapter, PlaysTheSameFromItsPackedArchives) {
-    const std::string fromFolder = transcriptOf(kDemo + " --tap-every 2");
+    const std::string fromFolder = transcriptOf(kDemo + " --tap-every 2 --prompt Robin --choose L");
     ASSERT_NE(fromFolder.find("\"reason\": \"end\""), std::string::npos);
     const std::string packed = std::string(VELORATH_DEMO_BUNDLES);
-    EXPECT_EQ(transcriptOf("--bundles " + packed + " --bundle book/bk0_ch1 --tap-every 2"), fromFolder);
+    EXPECT_EQ(transcriptOf("--bundles " + packed +
+                           " --bundle book/bk0_ch1 --tap-every 2 --prompt Robin --choose L"),
+              fromFolder);
 
     // The same archives from a content server on loopback, through a cache of the test's own.
     httplib::Server server;
@@ -229,10 +250,14 @@ TEST(DemoChapter, PlaysTheSameFromItsPackedArchives) {
         std::filesystem::path(testing::TempDir()) / ("demo_cache_" + std::to_string(getpid()));
     const std::string environment = "env VELORATH_CONTENT_CACHE_DIR=" + cache.string();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/vantrel2bundle/";
-    EXPECT_EQ(transcriptOf("--content-url " + url + " --bundle book/bk0_ch1 --tap-every 2", environment),
+    EXPECT_EQ(transcriptOf(
+                  "--content-url " + url + " --bundle book/bk0_ch1 --tap-every 2 --prompt Robin --choose L",
+                  environment),
               fromFolder);
     EXPECT_EQ(requests.size(), 6u);  // the manifest and five archives
-    EXPECT_EQ(transcriptOf("--content-url " + url + " --bundle book/bk0_ch1 --tap-every 2", environment),
+    EXPECT_EQ(transcriptOf(
+                  "--content-url " + url + " --bundle book/bk0_ch1 --tap-every 2 --prompt Robin --choose L",
+                  environment),
               fromFolder);
     EXPECT_EQ(requests.size(), 7u);  // the manifest again; the archives came from the cache
     server.stop();
@@ -252,8 +277,8 @@ TEST(DemoChapter, PreviewDrawsThePackedChapterPixelForPixel) {
         std::filesystem::path(testing::TempDir()) / ("demo_packed_shots_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     Shot folder, packed;
-    ASSERT_TRUE(takeShot(11.5, dir / "folder.png", folder));
-    ASSERT_TRUE(takeShot(11.5, dir / "packed.png", packed,
+    ASSERT_TRUE(takeShot(9, dir / "folder.png", folder));
+    ASSERT_TRUE(takeShot(9, dir / "packed.png", packed,
                          "--bundles " + std::string(VELORATH_DEMO_BUNDLES) + " --bundle book/bk0_ch1"));
     ASSERT_EQ(folder.rgba->pitch, packed.rgba->pitch);
     EXPECT_EQ(

@@ -164,41 +164,29 @@ TEST(RunCommand, CameraCommandsAfterAnAnimationReportWhereTheCameraIs) {
 TEST(RunCommand, BinaryPrintsTheTranscriptOfTheSampleScript) {
     auto [status, out] = runBinary(kScripts + "three_rows.json --tap-every 2");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(
-        out,
-        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
-        "AssetBundleManager is needed in the scene, so '(singleton) AssetBundleManager' was created to "
-        "survive "
-        "scene changes.\"}\n"
-        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
-        "SceneLoader is needed in the scene, so '(singleton) SceneLoader' was created to survive scene "
-        "changes.\"}\n"
-        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
-        "Affinity is needed in the scene, so '(singleton) Affinity' was created to survive scene "
-        "changes.\"}\n"
-        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
-        "SoundManager is needed in the scene, so '(singleton) SoundManager' was created to survive scene "
-        "changes.\"}\n"
-        "{\"t\": 0.000, \"event\": \"ScriptLoaded\"}\n"
-        "{\"t\": 0.000, \"event\": \"RowPlaying\", \"row\": 10}\n"
-        "{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"first row\"}\n"
-        "{\"t\": 1.500, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] Using instance "
-        "already "
-        "created: DialogueSystem\"}\n"
-        "{\"t\": 1.500, \"event\": \"RowDone\", \"row\": 10}\n"
-        "{\"t\": 2.000, \"event\": \"RowPlaying\", \"row\": 20}\n"
-        "{\"t\": 3.500, \"event\": \"RowDone\", \"row\": 20}\n"
-        "{\"t\": 3.500, \"event\": \"Log\", \"level\": \"info\", \"text\": \"[Singleton] An instance of "
-        "PlayerAccount is needed in the scene, so '(singleton) PlayerAccount' was created to survive scene "
-        "changes.\"}\n"
-        "{\"t\": 4.000, \"event\": \"RowPlaying\", \"row\": 30}\n"
-        "{\"t\": 5.500, \"event\": \"RowDone\", \"row\": 30}\n"
-        "{\"t\": 6.000, \"event\": \"RowPlaying\", \"row\": 40}\n"
-        "{\"t\": 7.500, \"event\": \"RowDone\", \"row\": 40}\n"
-        "{\"t\": 7.500, \"event\": \"RowPlaying\", \"row\": 50}\n"
-        "{\"t\": 9.000, \"event\": \"RowDone\", \"row\": 50}\n"
-        "{\"t\": 9.000, \"event\": \"ScriptEnd\"}\n"
-        "{\"t\": 9.000, \"event\": \"Stopped\", \"reason\": \"end\"}\n");
+    EXPECT_EQ(out,
+              "{\"t\": 0.000, \"event\": \"ScriptLoaded\"}\n"
+              "{\"t\": 0.000, \"event\": \"RowPlaying\", \"row\": 10}\n"
+              "{\"t\": 1.500, \"event\": \"RowDone\", \"row\": 10}\n"
+              "{\"t\": 2.000, \"event\": \"RowPlaying\", \"row\": 20}\n"
+              "{\"t\": 3.500, \"event\": \"RowDone\", \"row\": 20}\n"
+              "{\"t\": 4.000, \"event\": \"RowPlaying\", \"row\": 30}\n"
+              "{\"t\": 5.500, \"event\": \"RowDone\", \"row\": 30}\n"
+              "{\"t\": 6.000, \"event\": \"RowPlaying\", \"row\": 40}\n"
+              "{\"t\": 7.500, \"event\": \"RowDone\", \"row\": 40}\n"
+              "{\"t\": 7.500, \"event\": \"RowPlaying\", \"row\": 50}\n"
+              "{\"t\": 9.000, \"event\": \"RowDone\", \"row\": 50}\n"
+              "{\"t\": 9.000, \"event\": \"ScriptEnd\"}\n"
+              "{\"t\": 9.000, \"event\": \"Stopped\", \"reason\": \"end\"}\n");
+
+    // With --verbose the information lines join in: the services announcing themselves, the log command.
+    auto [verboseStatus, verbose] = runBinary(kScripts + "three_rows.json --tap-every 2 --verbose");
+    EXPECT_EQ(verboseStatus, 0);
+    EXPECT_NE(
+        verbose.find("{\"t\": 0.000, \"event\": \"Log\", \"level\": \"info\", \"text\": \"first row\"}\n"),
+        std::string::npos);
+    EXPECT_NE(verbose.find("\"text\": \"[Singleton] An instance of SoundManager is needed"),
+              std::string::npos);
 }
 
 TEST(RunCommand, StageSampleTranscriptShowsBoxesCharactersCameraAndSound) {
@@ -368,6 +356,64 @@ TEST(RunCommand, TraceTextShowsEachCharacterAsItAppears) {
     EXPECT_NE(full, std::string::npos);
 }
 
+// Pictures are looked up in the script's folder, then in the --assets folders, then in the game's content
+// folder beside the program, wherever the command is run from; a missing one says where it was looked for.
+TEST(RunCommand, AssetsComeFromTheScriptsFolderTheAssetFoldersAndTheGamesContent) {
+    const std::filesystem::path root =
+        std::filesystem::path(testing::TempDir()) / ("run_assets_" + std::to_string(getpid()));
+    const std::filesystem::path chapter = root / "chapter", shared = root / "shared",
+                                elsewhere = root / "elsewhere";
+    for (const auto& folder : {chapter, shared, elsewhere})
+        std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(kScripts + "bg_pier.png", chapter / "own.png");
+    std::filesystem::copy_file(kScripts + "bg_pier.png", shared / "common.png");
+    std::string rows;
+    int id = 1;
+    for (const char* picture : {"own", "common", "bg/harbour_dusk", "nowhere"}) {
+        rows += std::string(rows.empty() ? "" : ",") + R"({"ID": )" + std::to_string(id++) +
+                R"(, "commands": [{"type": "ChangeBackgroundImageCommand", "image": ")" + picture +
+                R"("}, {"type": "LineEndCommand"}]})";
+    }
+    std::ofstream(chapter / "c.json") << R"({"commandBlocks": [)" << rows << "]}";
+
+    const std::string command = "cd " + elsewhere.string() + " && " + VELORATH_BINARY + " run " +
+                                (chapter / "c.json").string() + " --assets " + shared.string() +
+                                " --tap-every 2 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+        out.append(buffer.data(), n);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+    std::vector<std::string> shown;
+    std::string warning;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json event = nlohmann::json::parse(line);
+        if (event["event"] == "Background")
+            shown.push_back(event["picture"].is_null() ? "none" : event["picture"].get<std::string>());
+        if (event["event"] == "Log" && event["level"] == "warning")
+            warning = event["text"];
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"own", "common", "bg/harbour_dusk", "none"}));
+    const std::string game =
+        std::filesystem::canonical(std::filesystem::path(VELORATH_BINARY).parent_path() / "content").string();
+    EXPECT_EQ(warning, "Missing picture 'nowhere': no nowhere.png in " + chapter.string() + ", " +
+                           shared.string() + ", " + game);
+    std::filesystem::remove_all(root);
+}
+
+TEST(RunCommand, KeysWithoutAPlayerAreWarnedAbout) {
+    RunResult withoutUser = run({kScripts + "three_rows.json", "--key", "route=short", "--max-seconds", "1"});
+    EXPECT_EQ(withoutUser.status, 0);
+    EXPECT_EQ(withoutUser.err,
+              "--key is given without --user: story keys count only for a logged-in player, so "
+              "these do nothing\n");
+    RunResult withUser =
+        run({kScripts + "three_rows.json", "--user", "u1", "--key", "route=short", "--max-seconds", "1"});
+    EXPECT_EQ(withUser.err, "");
+}
+
 namespace {
 
 std::vector<nlohmann::json> eventsNamed(const std::string& out, const std::string& name) {
@@ -386,8 +432,9 @@ std::vector<nlohmann::json> eventsNamed(const std::string& out, const std::strin
 // The first choice shows 0.5 s into its row and takes presses 1.5 s later.
 TEST(RunCommand, ChoicesArePickedInTurnWithTheLastLetterRepeatingAndAffinityDecidesTheBranch) {
     const std::string affinity = std::string(VELORATH_TEST_DATA) + "/affinity";
+    // --verbose: the ending is told by a log command, whose lines are information.
     RunResult r = run({kScripts + "choices.json", "--tap-every", "1", "--choose", "R", "--affinity", affinity,
-                       "--user", "u1", "--key", "ben_1=1"});
+                       "--user", "u1", "--key", "ben_1=1", "--verbose"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto choices = eventsNamed(r.out, "Choice");
     ASSERT_EQ(choices.size(), 2u) << r.out;

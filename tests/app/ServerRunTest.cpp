@@ -184,7 +184,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> argv{VELORATH_BINARY, "run", kScript};
+        // The transcript is read as it is written, so each line must come out at once.
+        std::vector<std::string> argv{VELORATH_BINARY, "run", kScript, "--line-buffered"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargs;
         for (auto& a : argv)
@@ -276,9 +277,9 @@ TEST_F(ServerRun, AProcessKilledDuringASaveSendsItAgainAtTheNextStart) {
     EXPECT_FALSE(store->HasKey(PlayerAccount::PersistKey_CachedSave));
     const std::string token = store->GetString(PlayerAccount::PersistKey_Token);
     store.reset();
-    // The server holds the record: the next login brings it back.
-    const std::string check =
-        run({"--server", server.Base(), "--user", userID, "--profile", "kim", "--max-seconds", "0.5"});
+    // The server holds the record: the next login brings it back (in an information line of the log).
+    const std::string check = run({"--server", server.Base(), "--user", userID, "--profile", "kim",
+                                   "--max-seconds", "0.5", "--verbose"});
     EXPECT_NE(check.find(R"(\"book_id\":1,\"chapter_id\":2)"), std::string::npos) << check;
     EXPECT_EQ(written.find(token), std::string::npos);
     for (const std::string& line : server.LogLines())

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/AssetFolders.h"
 #include "engine/Log.h"
@@ -17,6 +21,28 @@ namespace {
 
 constexpr int kOneShotGroup = 1;
 
+// Whether the machine has anywhere to send sound: a sound server of the session, or a sound card.
+// Without either, opening the default device fills the console with the sound library's complaints.
+bool hasSoundOutput() {
+#ifdef __linux__
+    std::error_code error;
+    if (std::getenv("PULSE_SERVER"))
+        return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0]) {
+        const std::filesystem::path folder(runtime);
+        if (std::filesystem::exists(folder / "pulse" / "native", error) ||
+            std::filesystem::exists(folder / "pipewire-0", error))
+            return true;
+    }
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    return cards && std::getline(cards, first) && !first.empty() &&
+           first.find("no soundcards") == std::string::npos;
+#else
+    return true;
+#endif
+}
+
 int mixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
@@ -24,6 +50,12 @@ int mixerVolume(float volume) {
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open() {
+    // A driver chosen by the player (SDL_AUDIODRIVER) is left alone.
+    const char* chosen = std::getenv("SDL_AUDIODRIVER");
+    if ((!chosen || !chosen[0]) && !hasSoundOutput()) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        engine::Log::Warning("Audio: no sound card or sound server found; playing silently");
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::Log::Warning(std::string("Audio: no sound device, playing silently: ") + SDL_GetError());
         return nullptr;

@@ -46,12 +46,16 @@ void AffinityBranchCommand::Skip(engine::Component&) {
     jump();
 }
 
-REGISTER_COMMAND(AffinityBranchCommand, Field("NextRowIDs", &AffinityBranchCommand::NextRowIDs));
+REGISTER_COMMAND(AffinityBranchCommand,
+                 "Ends the row and plays at once the row of the character with the highest affinity: the "
+                 "first such slot, or slot 0 when nobody scores.",
+                 KindFlag::EndsRow,
+                 Field("NextRowIDs", &AffinityBranchCommand::NextRowIDs,
+                       "one row per character slot, slot 0 (AffinityTarget 1) first; at least one"));
 
 REGISTER_LINT(AffinityBranchCommand, [](const AffinityBranchCommand& branch, LintContext& lint) {
-    lint.EndsRow();
     if (branch.NextRowIDs.empty())
-        lint.Error("NextRowIDs is empty: an affinity branch needs a target for slot 0 at least");
+        lint.Error("is empty: an affinity branch needs a target for slot 0 at least", "NextRowIDs");
     for (std::size_t i = 0; i < branch.NextRowIDs.size(); ++i)
         lint.CheckJumpTarget(branch.NextRowIDs[i], "NextRowIDs[" + std::to_string(i) + "]");
 });

@@ -18,12 +18,12 @@ bool loggedIn() {
     return account && !account->UserID().empty();
 }
 
-void addReward(const std::string& line) {
+void addReward(std::string_view line) {
     if (line.empty())
         return;
     if (CameraEffectManager* effects = CameraEffectManager::Instance())
         if (CompleteChapterRewardList* rewards = effects->RewardList.Get())
-            rewards->AddReward(line);
+            rewards->AddReward(std::string(line));
 }
 
 // The like effect beside the character's head: left of and in front of its stage position.
@@ -52,7 +52,7 @@ void AddAffinityCommand::saveKeyAndReward() const {
     if (!KeyTitle.empty() && loggedIn())
         if (std::shared_ptr<ChapterStatus> record = StoryKeys::CurrentChapterSave())
             StoryKeys::SaveWithCurrentChapter(
-                KeyTitle, std::to_string(record->complete_count + record->reset_count + 1));
+                std::string(KeyTitle), std::to_string(record->complete_count + record->reset_count + 1));
     addReward(ResultObjectText);
 }
 
@@ -70,7 +70,7 @@ void AddAffinityCommand::Skip(engine::Component&) {
 void AddKeyCommand::Execute(engine::Component&) {
     if (KeyTitle.empty() || !loggedIn())
         return;
-    StoryKeys::SaveWithCurrentChapter(KeyTitle, KeyValue);
+    StoryKeys::SaveWithCurrentChapter(std::string(KeyTitle), std::string(KeyValue));
 }
 
 void UnlockCGCommand::Execute(engine::Component&) {
@@ -80,29 +80,42 @@ void UnlockCGCommand::Execute(engine::Component&) {
     PlayerAccount* account = PlayerAccount::Instance();
     if (!account || !account->GetKeyValue(CGName).empty())
         return;
-    StoryKeys::SaveWithCurrentChapter(CGName, Affinity::UnlockedValue);
+    const std::string key(CGName);
+    StoryKeys::SaveWithCurrentChapter(key, Affinity::UnlockedValue);
     if (Affinity* affinity = Affinity::Instance())
-        affinity->Unlocked.Invoke(CGName);
+        affinity->Unlocked.Invoke(key);
     if (NotificationText.empty())
         return;
     if (NotificationBar* bar = NotificationBar::Instance())
-        bar->ShowText(NotificationText);
+        bar->ShowText(std::string(NotificationText));
     addReward(NotificationText);
 }
 
 void ShowNotificationCommand::DelayableExecute(engine::Component&) {
-    NotificationBar::ShowNotification(message);
+    NotificationBar::ShowNotification(std::string(message));
 }
 
-REGISTER_COMMAND(AddAffinityCommand, Field("KeyTitle", &AddAffinityCommand::KeyTitle),
-                 Field("characterID", &AddAffinityCommand::characterID),
-                 Field("ResultObjectText", &AddAffinityCommand::ResultObjectText));
-REGISTER_COMMAND(AddKeyCommand, Field("KeyTitle", &AddKeyCommand::KeyTitle),
-                 Field("KeyValue", &AddKeyCommand::KeyValue));
-REGISTER_COMMAND(UnlockCGCommand, Field("CGName", &UnlockCGCommand::CGName),
-                 Field("NotificationText", &UnlockCGCommand::NotificationText));
-REGISTER_COMMAND(ShowNotificationCommand, Field("message", &ShowNotificationCommand::message),
-                 Field("delay", &ShowNotificationCommand::delay));
+REGISTER_COMMAND(AddAffinityCommand,
+                 "Earns affinity: saves its key with the number of the chapter's play-through, shows the "
+                 "like effect over the character and adds a line to the chapter-complete panel.",
+                 Field("KeyTitle", &AddAffinityCommand::KeyTitle,
+                       "the affinity key to save, as the affinity dictionary lists it"),
+                 Field("characterID", &AddAffinityCommand::characterID,
+                       "the stage character (its ID as a number) that gets the like effect; -1 for none"),
+                 Field("ResultObjectText", &AddAffinityCommand::ResultObjectText,
+                       "a line for the chapter-complete panel; empty for none"));
+REGISTER_COMMAND(AddKeyCommand, "Saves a story key with the current chapter.",
+                 Field("KeyTitle", &AddKeyCommand::KeyTitle, "the story key"),
+                 Field("KeyValue", &AddKeyCommand::KeyValue, "its value"));
+REGISTER_COMMAND(UnlockCGCommand,
+                 "Unlocks a CG for the gallery: saves its key as \"unlocked\" and shows a notice, also "
+                 "when the row is skipped.",
+                 Field("CGName", &UnlockCGCommand::CGName, "the CG's key, the name of its book"),
+                 Field("NotificationText", &UnlockCGCommand::NotificationText,
+                       "the notice and the chapter-complete line; empty for none"));
+REGISTER_COMMAND(ShowNotificationCommand, "Shows a notice on the sliding notification bar.",
+                 Field("message", &ShowNotificationCommand::message, "the notice"),
+                 Field("delay", &ShowNotificationCommand::delay, "seconds after the row starts"));
 
 REGISTER_LINT(AddAffinityCommand, [](const AddAffinityCommand& command, LintContext& lint) {
     if (command.characterID >= 0)
@@ -114,7 +127,7 @@ REGISTER_LINT(AddAffinityCommand, [](const AddAffinityCommand& command, LintCont
 
 REGISTER_LINT(UnlockCGCommand, [](const UnlockCGCommand& command, LintContext& lint) {
     if (command.CGName.empty())
-        lint.Error("CGName is empty: there is no CG to unlock");
+        lint.Error("is empty: there is no CG to unlock", "CGName");
     else
         lint.RequireKnown("CG", command.CGName, "CGName", "the gallery never shows what it unlocks");
 });

@@ -3,7 +3,7 @@
 // line for the chapter-complete panel), setting a plain story key, unlocking a CG, and a notice on the
 // notification bar. Keys go through the current chapter's save; none of them ends its row.
 
-#include <string>
+#include <string_view>
 
 #include "game/story/Command.h"
 
@@ -11,9 +11,9 @@ class AddAffinityCommand : public Command {
 public:
     static constexpr float LikeEffectHeight = 2;
 
-    std::string KeyTitle;
+    std::string_view KeyTitle;
     int characterID = -1;  // the stage character (its ID as a decimal string) that gets the like effect
-    std::string ResultObjectText;
+    std::string_view ResultObjectText;
 
     // Writes the key with the play-through number, plays the like effect, adds the reward line and
     // evaluates affinity.
@@ -28,8 +28,8 @@ private:
 
 class AddKeyCommand : public Command {
 public:
-    std::string KeyTitle;
-    std::string KeyValue;
+    std::string_view KeyTitle;
+    std::string_view KeyValue;
 
     void Execute(engine::Component& host) override;
     const char* TypeName() const override { return "AddKeyCommand"; }
@@ -39,8 +39,8 @@ class UnlockCGCommand : public Command {
 public:
     static constexpr const char* PersistKey_LastCG = "LASTCG";
 
-    std::string CGName;  // the CG's unlock key
-    std::string NotificationText;
+    std::string_view CGName;  // the CG's unlock key
+    std::string_view NotificationText;
 
     void Execute(engine::Component& host) override;
     void Skip(engine::Component& host) override { Execute(host); }
@@ -49,7 +49,7 @@ public:
 
 class ShowNotificationCommand : public DelayableCommand {
 public:
-    std::string message;
+    std::string_view message;
 
     void DelayableExecute(engine::Component& host) override;
     const char* TypeName() const override { return "ShowNotificationCommand"; }

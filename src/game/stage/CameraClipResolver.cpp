@@ -38,7 +38,10 @@ const engine::AnimationClip* CameraClipResolver::Find(const std::string& name) {
         text = asset->bytes;
         source = asset->name;
     } else {
-        engine::Log::Warning("Camera clip '" + name + "' not found");
+        std::string where = engine::AssetFolders::Where();
+        if (!folder.empty() && where.find(folder) == std::string::npos)
+            where = folder + ", " + where;
+        engine::Log::Warning("Camera clip '" + name + "' not found: no " + name + ".anim.json in " + where);
         return nullptr;
     }
     std::string error;

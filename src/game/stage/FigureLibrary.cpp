@@ -69,8 +69,8 @@ std::shared_ptr<const engine::FigureAsset> FigureLibrary::Find(std::string_view 
     }
     std::optional<std::string> text = reader ? reader(std::string(name)) : std::nullopt;
     if (!text) {
-        engine::Log::Warning("Figure '" + std::string(name) + "' is missing (" + std::string(name) +
-                             std::string(kExtension) + ")");
+        engine::Log::Warning("Figure '" + std::string(name) + "' is missing: no " + std::string(name) +
+                             std::string(kExtension) + " in " + engine::AssetFolders::Where());
         figures.emplace(std::string(name), nullptr);
         return nullptr;
     }

@@ -310,7 +310,7 @@ bool FieldType<ScriptRef>::Read(JsonValue v, ScriptRef& out, ReadContext& ctx) {
 }
 
 std::string FieldType<ScriptRef>::Schema() {
-    return R"({"type": "string", "pattern": "^[A-Za-z0-9_][A-Za-z0-9_.-]*$"})";
+    return R"({"type": "string", "pattern": "^([A-Za-z0-9_][A-Za-z0-9_.-]*)?$"})";
 }
 
 bool ReadRecord(JsonValue v, void* record, std::span<const FieldSpec> fields, ReadContext& ctx) {

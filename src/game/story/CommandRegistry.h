@@ -1,9 +1,9 @@
 #pragma once
 // The one registry of command kinds. Each kind registers its class name, a one-line summary, whether it
-// ends its row, the lint rules that check it, and its fields: key, type, meaning, default and how to
-// read it. The script loader reads every command through it, the lint pass runs its rules, and the
-// command reference and the JSON Schema of scripts are made from it. A kind registers itself with
-// REGISTER_COMMAND in its own source file, so new kinds never touch the loader.
+// ends its row, and its fields: key, type, meaning, default and how to read it. The script loader reads
+// every command through it, the command reference and the JSON Schema of scripts are made from it, and
+// the lint pass finds each kind's rules (registered beside it with REGISTER_LINT) by its name. A kind
+// registers itself with REGISTER_COMMAND in its own source file, so new kinds never touch the loader.
 
 #include <simdjson.h>
 
@@ -247,6 +247,34 @@ struct FieldType<std::span<const T>> {
     static std::string Doc() { return "array of " + FieldType<T>::Doc(); }
     static std::string Schema() { return R"({"type": "array", "items": )" + FieldType<T>::Schema() + "}"; }
     static std::string Json(const std::span<const T>& value) {
+        std::string json = "[";
+        for (std::size_t i = 0; i < value.size(); ++i)
+            json += (i ? ", " : "") + FieldType<T>::Json(value[i]);
+        return json + "]";
+    }
+};
+
+// A list a kind keeps itself (its memory is its own, not the script's).
+template <class T>
+struct FieldType<std::vector<T>> {
+    static bool Read(JsonValue v, std::vector<T>& out, ReadContext& ctx) {
+        if (!v.IsArray())
+            return ctx.Refuse("must be an array");
+        std::vector<T> items(v.Size());
+        const bool read = v.ForEachElement([&](JsonValue item, std::size_t index) {
+            ctx.path.push_back({{}, static_cast<int>(index)});
+            if (!FieldType<T>::Read(item, items[index], ctx))
+                return false;
+            ctx.path.pop_back();
+            return true;
+        });
+        if (read)
+            out = std::move(items);
+        return read;
+    }
+    static std::string Doc() { return "array of " + FieldType<T>::Doc(); }
+    static std::string Schema() { return R"({"type": "array", "items": )" + FieldType<T>::Schema() + "}"; }
+    static std::string Json(const std::vector<T>& value) {
         std::string json = "[";
         for (std::size_t i = 0; i < value.size(); ++i)
             json += (i ? ", " : "") + FieldType<T>::Json(value[i]);

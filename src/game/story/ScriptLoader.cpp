@@ -72,6 +72,9 @@ public:
         return root.ForEachMember([&](std::string_view key, JsonValue value) {
             if (key == "commandBlocks")
                 return rows(value);
+            // Where an editor finds the schema of scripts; nothing to play.
+            if (key == "$schema")
+                return true;
             if (key == "id" || key == "description" || key == "lastID") {
                 ctx.rowPosition = -1;
                 ctx.commandIndex = -1;

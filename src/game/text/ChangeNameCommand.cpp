@@ -8,7 +8,6 @@
 #include "game/popup/PromptPopup.h"
 #include "game/story/CommandRegistry.h"
 #include "game/story/DialogueSystem.h"
-#include "game/story/ScriptLint.h"
 
 namespace {
 
@@ -61,6 +60,8 @@ engine::Task ChangeNameCommand::doUpdateName(std::string playerName) {
     completeRow();
 }
 
-REGISTER_COMMAND(ChangeNameCommand, Field("delay", &ChangeNameCommand::delay));
-
-REGISTER_LINT(ChangeNameCommand, [](const ChangeNameCommand&, LintContext& lint) { lint.EndsRow(); });
+REGISTER_COMMAND(ChangeNameCommand,
+                 "Asks for the player's name, saves it as the story key PLAYERNAME with the current chapter "
+                 "and plays the next row once it is saved.",
+                 KindFlag::EndsRow,
+                 Field("delay", &ChangeNameCommand::delay, "seconds after the row starts"));

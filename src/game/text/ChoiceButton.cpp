@@ -57,8 +57,6 @@ engine::Task ChoiceButton::doChoice() {
     if (!system)
         co_return;
     system->ConfirmDone();
-    if (DialogueScript* script = system->dialogText)
-        if (const int index = script->GetIndexByID(NextDesID); index >= 0)
-            system->SetCurrentRowIndex(index);
+    system->JumpToRowID(NextDesID);
     system->PlayRow();
 }

@@ -22,14 +22,14 @@ DialogueContents ChoiceDialogueBoxCommand::Contents() const {
     // Built entry by entry: brace lists of variants trip a false uninitialised-use warning in GCC 12.
     DialogueContents contents;
     contents.reserve(9);
-    contents.emplace_back(choiceKeyName);
-    contents.emplace_back(leftlabel);
+    contents.emplace_back(std::string(choiceKeyName));
+    contents.emplace_back(std::string(leftlabel));
     contents.emplace_back(leftChoiceNextRowID);
-    contents.emplace_back(leftKeyValue);
+    contents.emplace_back(std::string(leftKeyValue));
     contents.push_back(pictureOrNone(leftSprite));
-    contents.emplace_back(rightlabel);
+    contents.emplace_back(std::string(rightlabel));
     contents.emplace_back(rightChoiceNextRowID);
-    contents.emplace_back(rightKeyValue);
+    contents.emplace_back(std::string(rightKeyValue));
     contents.push_back(pictureOrNone(rightSprite));
     return contents;
 }
@@ -50,35 +50,39 @@ void ChoiceDialogueBoxCommand::Skip(engine::Component&) {
     if (!system)
         return;
     system->ConfirmDone();
-    if (DialogueScript* script = system->dialogText)
-        if (const int index = script->GetIndexByID(StoredBranch()); index >= 0)
-            system->SetCurrentRowIndex(index);
+    system->JumpToRowID(StoredBranch());
 }
 
-REGISTER_COMMAND(ChoiceDialogueBoxCommand, Field("choiceKeyName", &ChoiceDialogueBoxCommand::choiceKeyName),
-                 Field("leftlabel", &ChoiceDialogueBoxCommand::leftlabel),
-                 Field("leftSprite", &ChoiceDialogueBoxCommand::leftSprite),
-                 Field("leftChoiceNextRowID", &ChoiceDialogueBoxCommand::leftChoiceNextRowID),
-                 Field("leftKeyValue", &ChoiceDialogueBoxCommand::leftKeyValue),
-                 Field("rightlabel", &ChoiceDialogueBoxCommand::rightlabel),
-                 Field("rightSprite", &ChoiceDialogueBoxCommand::rightSprite),
-                 Field("rightChoiceNextRowID", &ChoiceDialogueBoxCommand::rightChoiceNextRowID),
-                 Field("rightKeyValue", &ChoiceDialogueBoxCommand::rightKeyValue),
-                 Field("delay", &ChoiceDialogueBoxCommand::delay));
+REGISTER_COMMAND(
+    ChoiceDialogueBoxCommand,
+    "Puts a two-way choice on screen; the option taken is saved as a story key and its row plays. A "
+    "skipped choice takes the branch of the value stored: the right one for rightKeyValue, else the left.",
+    KindFlag::EndsRow,
+    Field("choiceKeyName", &ChoiceDialogueBoxCommand::choiceKeyName, "the story key of the pick"),
+    Field("leftlabel", &ChoiceDialogueBoxCommand::leftlabel, "the left option's text"),
+    Field("leftSprite", &ChoiceDialogueBoxCommand::leftSprite, "the left option's picture; null for none"),
+    Field("leftChoiceNextRowID", &ChoiceDialogueBoxCommand::leftChoiceNextRowID,
+          "the row after the left option"),
+    Field("leftKeyValue", &ChoiceDialogueBoxCommand::leftKeyValue, "the value saved for the left option"),
+    Field("rightlabel", &ChoiceDialogueBoxCommand::rightlabel, "the right option's text"),
+    Field("rightSprite", &ChoiceDialogueBoxCommand::rightSprite, "the right option's picture; null for none"),
+    Field("rightChoiceNextRowID", &ChoiceDialogueBoxCommand::rightChoiceNextRowID,
+          "the row after the right option"),
+    Field("rightKeyValue", &ChoiceDialogueBoxCommand::rightKeyValue, "the value saved for the right option"),
+    Field("delay", &ChoiceDialogueBoxCommand::delay, "seconds after the row starts"));
 
 REGISTER_LINT(ChoiceDialogueBoxCommand, [](const ChoiceDialogueBoxCommand& choice, LintContext& lint) {
-    // The row ends when an option is taken.
-    lint.EndsRow();
     lint.CheckJumpTarget(choice.leftChoiceNextRowID, "leftChoiceNextRowID");
     lint.CheckJumpTarget(choice.rightChoiceNextRowID, "rightChoiceNextRowID");
-    lint.RequireAsset(AssetKind::Picture, choice.leftSprite ? choice.leftSprite->name : "");
-    lint.RequireAsset(AssetKind::Picture, choice.rightSprite ? choice.rightSprite->name : "");
+    lint.RequireAsset(AssetKind::Picture, choice.leftSprite ? choice.leftSprite->name : "", "leftSprite");
+    lint.RequireAsset(AssetKind::Picture, choice.rightSprite ? choice.rightSprite->name : "", "rightSprite");
     if (choice.choiceKeyName.empty())
-        lint.Warning("choiceKeyName is empty: the pick is not kept, and a fast-forward cannot find it again");
+        lint.Warning("is empty: the pick is not kept, and a fast-forward cannot find it again",
+                     "choiceKeyName");
     if (choice.rightKeyValue.empty())
-        lint.Warning(
-            "rightKeyValue is empty: a fast-forward over a choice never made takes the right branch");
+        lint.Warning("is empty: a fast-forward over a choice never made takes the right branch",
+                     "rightKeyValue");
     else if (choice.rightKeyValue == choice.leftKeyValue)
-        lint.Warning(
-            "leftKeyValue and rightKeyValue are the same: a fast-forward always takes the right branch");
+        lint.Warning("is the same as leftKeyValue: a fast-forward always takes the right branch",
+                     "rightKeyValue");
 });

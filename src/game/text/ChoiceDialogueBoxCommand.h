@@ -4,22 +4,22 @@
 // when the stored value is the right option's, the left one in every other case, unset included.
 
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "game/story/Command.h"
 #include "game/text/DialogueContents.h"
 
 class ChoiceDialogueBoxCommand : public DelayableCommand {
 public:
-    std::string choiceKeyName;
-    std::string leftlabel;
+    std::string_view choiceKeyName;
+    std::string_view leftlabel;
     std::optional<Picture> leftSprite;
     int leftChoiceNextRowID = -1;
-    std::string leftKeyValue;
-    std::string rightlabel;
+    std::string_view leftKeyValue;
+    std::string_view rightlabel;
     std::optional<Picture> rightSprite;
     int rightChoiceNextRowID = -1;
-    std::string rightKeyValue;
+    std::string_view rightKeyValue;
 
     void DelayableExecute(engine::Component& host) override;
     void Skip(engine::Component& host) override;

@@ -9,6 +9,7 @@
 #include "game/text/DialogueBoxManager.h"
 #include "game/text/DimmedDialogueBox.h"
 #include "game/text/IMDialogueBox.h"
+#include "game/text/MarkupCheck.h"
 
 engine::Task DelayedBoxCommand::doAfterDelay(float seconds, std::function<void()> action) {
     co_await engine::Seconds(seconds);
@@ -133,6 +134,17 @@ REGISTER_COMMAND(IMDialogueBoxCommand, "Adds a message bubble to the instant-mes
 REGISTER_COMMAND(HideDialogueCommand, "Hides the dialogue boxes and clears the message thread.",
                  Field("delay", &HideDialogueCommand::delay, "seconds after the row starts"));
 
+REGISTER_LINT(ChatDialogueBoxCommand, [](const ChatDialogueBoxCommand& command, LintContext& lint) {
+    LintMarkup(lint, command.title, "title");
+    LintMarkup(lint, command.message, "message");
+});
+REGISTER_LINT(AsideDialogueBoxCommand, [](const AsideDialogueBoxCommand& command, LintContext& lint) {
+    LintMarkup(lint, command.message, "message");
+});
+REGISTER_LINT(DimmedDialogueBoxCommand, [](const DimmedDialogueBoxCommand& command, LintContext& lint) {
+    LintMarkup(lint, command.message, "message");
+});
 REGISTER_LINT(IMDialogueBoxCommand, [](const IMDialogueBoxCommand& command, LintContext& lint) {
     lint.RequireAsset(AssetKind::Picture, command.icon ? command.icon->name : "", "icon");
+    LintMarkup(lint, command.message, "message");
 });

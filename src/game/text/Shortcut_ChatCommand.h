@@ -3,7 +3,7 @@
 // colour), and the character slides to its slot over 0.4 s. It does not end its row, and does nothing
 // when rows are skipped.
 
-#include <string>
+#include <string_view>
 
 #include "game/story/Command.h"
 
@@ -11,9 +11,9 @@ class Shortcut_ChatCommand : public Command {
 public:
     static constexpr float MoveSeconds = 0.4f;
 
-    std::string title;
-    std::string message;
-    std::string charID;
+    std::string_view title;
+    std::string_view message;
+    std::string_view charID;
     int position = 0;
     float distance = 1;
 

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kNoLimit = 99999;
 
-bool isClosingTag(const std::string& content) { return content == "/" || content == "\\"; }
+bool isClosingTag(const std::string& content) {
+    return content == "/" || content == "\\";
+}
 
 void replaceAll(std::string& text, std::string_view token, const std::string& value) {
     std::size_t at = 0;
@@ -24,17 +26,20 @@ void replaceAll(std::string& text, std::string_view token, const std::string& va
 }  // namespace
 
 void TextDisplay::OnEnable() {
-    if (!messageText) messageText = gameObject()->GetComponent<engine::RichTextLabel>();
+    if (!messageText)
+        messageText = gameObject()->GetComponent<engine::RichTextLabel>();
 }
 
 engine::RichTextLabel* TextDisplay::TextLabel() {
-    if (!messageText && gameObject()) messageText = gameObject()->GetComponent<engine::RichTextLabel>();
+    if (!messageText && gameObject())
+        messageText = gameObject()->GetComponent<engine::RichTextLabel>();
     return messageText.Get();
 }
 
 TextProcessor* TextDisplay::findProcessor(const std::string& name) const {
     for (auto& p : textProcessors)
-        if (p && p->RespondingTag == name) return p.get();
+        if (p && p->RespondingTag == name)
+            return p.get();
     return nullptr;
 }
 
@@ -48,16 +53,19 @@ void TextDisplay::ShowText(const std::string& content, std::function<void()> cal
     tags.clear();
     const int size = static_cast<int>(text.size());
     for (int i = 0; i < size; ++i) {
-        if (text[i] != '<') continue;
+        if (text[i] != '<')
+            continue;
         int j = i + 1;
         for (; j < size && text[j] != '>'; ++j)
-            if (text[j] == '<') engine::Log::Error("Syntax Error");
+            if (text[j] == '<')
+                engine::Log::Error("Syntax Error");
         if (j >= size) {
             // No ">" follows: the rest stays plain text.
             engine::Log::Error("Syntax Error");
             break;
         }
-        tags.push_back({i, j - i + 1, text.substr(static_cast<std::size_t>(i + 1), static_cast<std::size_t>(j - i - 1))});
+        tags.push_back({i, j - i + 1,
+                        text.substr(static_cast<std::size_t>(i + 1), static_cast<std::size_t>(j - i - 1))});
         i = j;
     }
 
@@ -67,17 +75,20 @@ void TextDisplay::ShowText(const std::string& content, std::function<void()> cal
     int start = 0;
     std::string measured;
     auto activeProcessors = [&]() -> std::optional<std::vector<TextProcess>> {
-        if (stack.empty()) return std::nullopt;
+        if (stack.empty())
+            return std::nullopt;
         return std::vector<TextProcess>(stack.rbegin(), stack.rend());
     };
     auto flush = [&](int k) {
-        if (k - start <= 0) return;
+        if (k - start <= 0)
+            return;
         segments.push_back({start, k - start, activeProcessors()});
         measured.append(text, static_cast<std::size_t>(start), static_cast<std::size_t>(k - start));
     };
     for (const TextTag& tag : tags) {
         if (isClosingTag(tag.TagContent)) {
-            if (stack.empty()) continue;
+            if (stack.empty())
+                continue;
             flush(tag.StartIndex);
             stack.pop_back();
             start = tag.StartIndex + tag.Length;
@@ -85,7 +96,8 @@ void TextDisplay::ShowText(const std::string& content, std::function<void()> cal
         }
         std::string body = tag.TagContent;
         bool selfClosing = !body.empty() && (body.back() == '/' || body.back() == '\\');
-        if (selfClosing) body.pop_back();
+        if (selfClosing)
+            body.pop_back();
         std::string name = body, arg;
         if (auto eq = body.find('='); eq != std::string::npos) {
             name = body.substr(0, eq);
@@ -94,7 +106,8 @@ void TextDisplay::ShowText(const std::string& content, std::function<void()> cal
         }
         // An empty tag never names a processor; it stays in the text.
         TextProcessor* processor = name.empty() ? nullptr : findProcessor(name);
-        if (!processor) continue;
+        if (!processor)
+            continue;
         flush(tag.StartIndex);
         stack.push_back({processor, arg});
         start = tag.StartIndex + tag.Length;
@@ -103,7 +116,8 @@ void TextDisplay::ShowText(const std::string& content, std::function<void()> cal
             stack.pop_back();
         }
     }
-    if (start < size) flush(size);
+    if (start < size)
+        flush(size);
 
     // Measure.
     if (engine::RichTextLabel* label = TextLabel()) {
@@ -121,7 +135,8 @@ void TextDisplay::HideText() {
     revealTask.Stop();
     revealTask = {};
     original.clear();
-    if (engine::RichTextLabel* label = TextLabel()) label->SetText("");
+    if (engine::RichTextLabel* label = TextLabel())
+        label->SetText("");
 }
 
 engine::Task TextDisplay::doShowText(std::string content, std::function<void()> callback) {
@@ -136,11 +151,14 @@ engine::Task TextDisplay::doShowText(std::string content, std::function<void()> 
     const std::vector<TextSegment> plan = segments;
     for (const TextSegment& segment : plan) {
         label = TextLabel();
-        if (!label) break;
-        std::string piece = content.substr(static_cast<std::size_t>(segment.StartIndex), static_cast<std::size_t>(segment.Length));
+        if (!label)
+            break;
+        std::string piece = content.substr(static_cast<std::size_t>(segment.StartIndex),
+                                           static_cast<std::size_t>(segment.Length));
         TextProcessor* processor = defaultProcessor.get();
         std::string arg;
-        if (segment.ActiveProcessors && !segment.ActiveProcessors->empty() && segment.ActiveProcessors->front().Processor) {
+        if (segment.ActiveProcessors && !segment.ActiveProcessors->empty() &&
+            segment.ActiveProcessors->front().Processor) {
             processor = segment.ActiveProcessors->front().Processor;
             arg = segment.ActiveProcessors->front().Arg;
         }
@@ -150,7 +168,8 @@ engine::Task TextDisplay::doShowText(std::string content, std::function<void()> 
             label->SetText(label->Text() + piece);
         }
     }
-    if (callback) callback();
+    if (callback)
+        callback();
 }
 
 }  // namespace TextProcessorSystem

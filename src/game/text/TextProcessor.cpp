@@ -13,41 +13,52 @@ namespace TextProcessorSystem {
 
 namespace {
 
-double frameDelta() { return engine::Time::deltaTime(); }
+double frameDelta() {
+    return engine::Time::deltaTime();
+}
 
-void append(engine::RichTextLabel& label, const std::string& content) { label.SetText(label.Text() + content); }
+void append(engine::RichTextLabel& label, const std::string& content) {
+    label.SetText(label.Text() + content);
+}
 
 // A speed that would never finish its segment shows the text at once instead.
-bool usableSpeed(float speed) { return std::isfinite(speed) && speed > 0; }
+bool usableSpeed(float speed) {
+    return std::isfinite(speed) && speed > 0;
+}
 
 }  // namespace
 
 bool ParseNumber(const std::string& text, float& out) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())))
+        return false;
     errno = 0;
     char* end = nullptr;
     // strtof follows the C locale, which the game never changes: "." is the decimal point.
     float value = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) return false;
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
+        return false;
     out = value;
     return true;
 }
 
-engine::Task DummyProcessor::doProcessText(engine::RichTextLabel& textLabel, std::string content, std::string) {
+engine::Task DummyProcessor::doProcessText(engine::RichTextLabel& textLabel, std::string content,
+                                           std::string) {
     append(textLabel, content);
     co_await engine::NextFrame();
 }
 
 engine::Task DelayProcessor::doProcessText(engine::RichTextLabel&, std::string, std::string arg) {
     float seconds = defaultTime;
-    if (!arg.empty() && !ParseNumber(arg, seconds)) seconds = defaultTime;
+    if (!arg.empty() && !ParseNumber(arg, seconds))
+        seconds = defaultTime;
     co_await engine::Seconds(seconds);
 }
 
 engine::Task RolloutCharacterProcessor::doProcessText(engine::RichTextLabel& textLabel, std::string content,
                                                       std::string arg) {
     float speed = defaultSpeed;
-    if (!arg.empty() && !ParseNumber(arg, speed)) speed = defaultSpeed;
+    if (!arg.empty() && !ParseNumber(arg, speed))
+        speed = defaultSpeed;
     engine::Handle<engine::RichTextLabel> label(&textLabel);
 
     textLabel.ForceMeshUpdate();
@@ -65,10 +76,12 @@ engine::Task RolloutCharacterProcessor::doProcessText(engine::RichTextLabel& tex
         shown = std::max(0.0, shown + frameDelta() * speed);
         co_await engine::NextFrame();
     }
-    if (label) label->SetMaxVisibleCharacters(rememberedLimit);
+    if (label)
+        label->SetMaxVisibleCharacters(rememberedLimit);
 }
 
-engine::Task DeletedTextProcessor::doProcessText(engine::RichTextLabel& textLabel, std::string content, std::string arg) {
+engine::Task DeletedTextProcessor::doProcessText(engine::RichTextLabel& textLabel, std::string content,
+                                                 std::string arg) {
     float typing = defaultShowSheed;
     float erasing = defaultDeleteSpeed;
     if (!arg.empty()) {
@@ -78,7 +91,9 @@ engine::Task DeletedTextProcessor::doProcessText(engine::RichTextLabel& textLabe
             float t, e;
             // Both speeds must read as numbers; otherwise both defaults stay.
             if (ParseNumber(arg.substr(0, comma), t) &&
-                ParseNumber(arg.substr(comma + 1, second == std::string::npos ? std::string::npos : second - comma - 1), e)) {
+                ParseNumber(arg.substr(comma + 1,
+                                       second == std::string::npos ? std::string::npos : second - comma - 1),
+                            e)) {
                 typing = t;
                 erasing = e;
             }
@@ -112,7 +127,8 @@ engine::Task DeletedTextProcessor::doProcessText(engine::RichTextLabel& textLabe
             co_await engine::NextFrame();
         }
     }
-    if (!label) co_return;
+    if (!label)
+        co_return;
     label->SetText(rememberedText);
     label->SetMaxVisibleCharacters(rememberedLimit);
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 #include <fstream>
@@ -155,3 +157,34 @@ TEST_F(MixerAudioBackendTest, AWavClaimingMoreThanItHoldsIsRefusedOnce) {
 }
 
 }  // namespace
+
+// Without a sound card or a sound server the player takes the silent driver after one line, instead of
+// letting the sound library fill the console with its complaints.
+TEST(MixerAudioBackendFallback, NoSoundOutputMeansTheSilentDriverAfterOneLine) {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card";
+    struct Variable {
+        const char* name;
+        std::optional<std::string> saved;
+    };
+    std::vector<Variable> variables;
+    for (const char* name : {"SDL_AUDIODRIVER", "XDG_RUNTIME_DIR", "PULSE_SERVER"}) {
+        const char* value = std::getenv(name);
+        variables.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        unsetenv(name);
+    }
+    {
+        engine::LogCapture log;
+        auto backend = desktop::MixerAudioBackend::Open();
+        ASSERT_NE(backend, nullptr);
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].text, "Audio: no sound card or sound server found; playing silently");
+    }
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    for (const Variable& v : variables)
+        if (v.saved)
+            setenv(v.name, v.saved->c_str(), 1);
+}

@@ -50,9 +50,9 @@ TEST_F(AffinityBranchTest, TheFirstSlotWithTheHighestPositiveScoreWins) {
             AffinityDictionary{{{"a", 1, 3, 1, c.slot0}, {"b", 1, 3, 2, c.slot1}}, 10})};
         account->MergeKeyValue("a", "1");
         account->MergeKeyValue("b", "1");
+        constexpr int targets[] = {100, 200};
         AffinityBranchCommand branch;
-        static constexpr int kTargets[] = {100, 200};
-        branch.NextRowIDs = kTargets;
+        branch.NextRowIDs = targets;
         EXPECT_EQ(branch.getJumpDesID(), c.expected);
     }
 }

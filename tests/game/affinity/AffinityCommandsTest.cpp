@@ -141,7 +141,7 @@ TEST_F(AffinityCommandsTest, APlainKeyIsSavedWithTheCurrentChapter) {
     command.KeyValue = "open";
     command.Execute(Host());
     ASSERT_TRUE(KeyBecomes("door", "open"));
-    command.KeyTitle.clear();
+    command.KeyTitle = {};
     command.KeyValue = "shut";
     command.Execute(Host());
     harness.StepFor(0.5);
