@@ -226,6 +226,14 @@ std::string newestVersion(const std::filesystem::path& platformFolder) {
     return newest;
 }
 
+// The folders of shared art given with --assets, then the game's own.
+std::vector<std::string> sharedArtFolders(const StoryOptions& options) {
+    std::vector<std::string> folders = options.assetFolders;
+    if (std::string game = engine::AssetFolders::GameContentFolder(); !game.empty())
+        folders.push_back(std::move(game));
+    return folders;
+}
+
 // The chapter's own script is named after the last part of its archive name.
 std::string chapterScriptName(const std::string& bundle) {
     const std::size_t slash = bundle.rfind('/');
@@ -332,8 +340,11 @@ bool StoryLaunch::LoadScript(const StoryOptions& options) {
             "these do nothing");
     if (!options.bundle.empty()) {
         folder.clear();
+        // The chapter's archives first; shared art given with --assets and the game's own art only for
+        // what they do not hold.
         engine::AssetFolders::SetRoots({});
         engine::AssetFolders::SetArchives(archives);
+        engine::AssetFolders::SetLaterRoots(sharedArtFolders(options));
         // The chapter's archive first, then its dependencies.
         library =
             std::make_unique<ScriptLibrary>([this](const std::string& name) -> std::optional<std::string> {
@@ -351,9 +362,8 @@ bool StoryLaunch::LoadScript(const StoryOptions& options) {
     // the folders of shared art it is given, then the game's own. Never the current directory, which has
     // nothing to do with the chapter.
     std::vector<std::string> roots{folder};
-    roots.insert(roots.end(), options.assetFolders.begin(), options.assetFolders.end());
-    if (std::string game = engine::AssetFolders::GameContentFolder(); !game.empty())
-        roots.push_back(std::move(game));
+    for (std::string& shared : sharedArtFolders(options))
+        roots.push_back(std::move(shared));
     engine::AssetFolders::SetRoots(std::move(roots));
     library = std::make_unique<ScriptLibrary>(ScriptLibrary::FromFolder(folder));
     script = library->Load(path.filename().string());

@@ -16,6 +16,7 @@ namespace {
 struct State {
     std::vector<std::string> roots;
     std::vector<std::shared_ptr<ContentArchive>> archives;
+    std::vector<std::string> laterRoots;
     std::set<std::string, std::less<>> reported;
 };
 
@@ -27,6 +28,7 @@ State& state() {
 void reset() {
     state().roots.clear();
     state().archives.clear();
+    state().laterRoots.clear();
     state().reported.clear();
 }
 
@@ -60,7 +62,7 @@ void registerReset() {
 
 bool check(std::string_view name, std::initializer_list<std::string_view> extensions, const char* kind) {
     State& s = state();
-    if ((s.roots.empty() && s.archives.empty()) || name.empty())
+    if ((s.roots.empty() && s.archives.empty() && s.laterRoots.empty()) || name.empty())
         return true;
     if (AssetFolders::Has(name, extensions))
         return true;
@@ -97,12 +99,23 @@ const std::vector<std::shared_ptr<ContentArchive>>& AssetFolders::Archives() {
     return state().archives;
 }
 
+void AssetFolders::SetLaterRoots(std::vector<std::string> roots) {
+    registerReset();
+    state().laterRoots = std::move(roots);
+    state().reported.clear();
+}
+
 std::optional<std::string> AssetFolders::Find(std::string_view name,
                                               std::initializer_list<std::string_view> extensions) {
+    return findIn(state().roots, name, extensions);
+}
+
+std::optional<std::string> AssetFolders::findIn(const std::vector<std::string>& roots, std::string_view name,
+                                                std::initializer_list<std::string_view> extensions) {
     if (!IsSafeAssetName(name))
         return std::nullopt;
     std::error_code error;
-    for (auto& root : state().roots) {
+    for (auto& root : roots) {
         for (auto ext : extensions) {
             std::filesystem::path path = std::filesystem::path(root) / (std::string(name) + std::string(ext));
             if (std::filesystem::is_regular_file(path, error))
@@ -120,7 +133,7 @@ bool AssetFolders::Has(std::string_view name, std::initializer_list<std::string_
     for (auto& archive : state().archives)
         if (archive->Find(name, extensions))
             return true;
-    return false;
+    return findIn(state().laterRoots, name, extensions).has_value();
 }
 
 ContentAssetRef AssetFolders::Load(std::string_view name,
@@ -132,6 +145,8 @@ ContentAssetRef AssetFolders::Load(std::string_view name,
     for (auto& archive : state().archives)
         if (std::optional<std::string> entry = archive->Find(name, extensions))
             return archive->LoadAsset(*entry);
+    if (std::optional<std::string> path = findIn(state().laterRoots, name, extensions))
+        return readFile(*path);
     return nullptr;
 }
 
@@ -154,6 +169,8 @@ std::string AssetFolders::Where() {
         where += (where.empty() ? "" : ", ") + root;
     for (auto& archive : state().archives)
         where += (where.empty() ? "archive '" : ", archive '") + archive->Name() + "'";
+    for (auto& root : state().laterRoots)
+        where += (where.empty() ? "" : ", ") + root;
     return where.empty() ? std::string("no content folder") : where;
 }
 

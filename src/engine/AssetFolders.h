@@ -1,9 +1,9 @@
 #pragma once
 // Where content is found by asset name: pictures (NAME.png), sounds (NAME.ogg or NAME.wav), figures
 // and clips under the folders a run is given, then in the content archives it loaded (the chapter's
-// archive first, then those it depends on). A name that nothing holds is reported once, as a warning,
-// and the caller goes on with nothing. With no folders and no archives set (tests, scenes built in
-// code) every name is taken as it is and nothing is checked.
+// archive first, then those it depends on), then in folders of the game's own art. A name that nothing holds
+// is reported once, as a warning, and the caller goes on with nothing. With no folders and no archives set
+// (tests, scenes built in code) every name is taken as it is and nothing is checked.
 
 #include <initializer_list>
 #include <memory>
@@ -23,6 +23,8 @@ public:
     // Archives searched after the folders, in this order. Unloaded ones hold nothing.
     static void SetArchives(std::vector<std::shared_ptr<ContentArchive>> archives);
     static const std::vector<std::shared_ptr<ContentArchive>>& Archives();
+    // Folders searched after the archives: the game's own art, which a chapter's archives may override.
+    static void SetLaterRoots(std::vector<std::string> roots);
 
     // The path of the first NAME+extension that exists under a root. Names that could leave the
     // folders (absolute, or with a ".." part) are never found.
@@ -50,6 +52,10 @@ public:
     // Whether the asset can be used; a missing one is warned about once per name.
     static bool CheckPicture(std::string_view name);
     static bool CheckSound(std::string_view name);
+
+private:
+    static std::optional<std::string> findIn(const std::vector<std::string>& roots, std::string_view name,
+                                             std::initializer_list<std::string_view> extensions);
 };
 
 }  // namespace engine

@@ -71,5 +71,16 @@ TEST(AssetFolders, ArchivesAreSearchedAfterTheFolders) {
     common->Unload();
     EXPECT_FALSE(AssetFolders::Has("bg/lake", {".png"}));
     EXPECT_EQ(lake->bytes, "lake");
+
+    // The game's own art comes after the archives: the chapter's own picture wins over it.
+    const auto game = root / "game";
+    std::filesystem::create_directories(game / "sfx");
+    std::ofstream(game / "sfx" / "chime.wav") << "the game's chime";
+    std::ofstream(game / "sfx" / "tap.wav") << "tap";
+    AssetFolders::SetRoots({});
+    AssetFolders::SetLaterRoots({game.string()});
+    EXPECT_EQ(AssetFolders::LoadSound("sfx/chime")->bytes, "chime");
+    EXPECT_EQ(AssetFolders::LoadSound("sfx/tap")->bytes, "tap");
+    EXPECT_TRUE(AssetFolders::CheckSound("sfx/tap"));
     std::filesystem::remove_all(root);
 }
