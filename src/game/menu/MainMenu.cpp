@@ -1,5 +1,6 @@
 #include "game/menu/MainMenu.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,25 +24,49 @@ namespace {
 
 constexpr const char* StoryScene = "Story";
 
-// Runs the operation `make` builds until it succeeds, with the network alert between attempts.
-template <class Op, class Make, class Succeeded>
-engine::Task doUntilSuccess(Make make, Succeeded succeeded, std::shared_ptr<Op>& last) {
+// The loading overlay swallows every press, so a popup the player must answer goes up with the busy
+// icon down; the icon comes back once it is answered, for the step that follows.
+engine::Task doNetworkAlertOverIcon() {
+    LoadingBar::HideIcon();
+    co_await NetworkAlert::doShowAndWait();
+    LoadingBar::ShowIcon();
+}
+
+enum class Icon { Down, Up };
+
+bool succeeded(const Operation_Login& op) {
+    return op.loginSuccess;
+}
+bool succeeded(const EndpointOperation& op) {
+    return op.apiSuccess;
+}
+bool succeeded(const Operation_LoadAssetBundle& op) {
+    return op.apiSuccess;
+}
+
+// Runs the operation `make` builds until it succeeds, with the network alert between attempts; `last`
+// is the one that succeeded. Callers pass named values only: a temporary with a destructor inside a
+// co_await expression is not safe with every compiler.
+template <class Op>
+engine::Task doUntilSuccess(const std::function<std::shared_ptr<Op>()>& make, std::shared_ptr<Op>& last,
+                            Icon icon) {
     for (;;) {
         last = make();
         co_await last;
         if (succeeded(*last))
             co_return;
-        co_await NetworkAlert::doShowAndWait();
+        if (icon == Icon::Up)
+            co_await doNetworkAlertOverIcon();
+        else
+            co_await NetworkAlert::doShowAndWait();
     }
 }
 
-// Shows the alert and waits until its button was pressed. The flag outlives the task, which may end
-// with the scene while the alert is still up.
-engine::Task doAlertAndWait(std::string title, std::string text, std::string button) {
-    auto pressed = std::make_shared<bool>(false);
-    AlertPopup::ShowDefault(
-        {std::move(title), std::move(text), std::move(button), [pressed] { *pressed = true; }});
-    co_await engine::Until([pressed] { return *pressed; });
+// Waits, frame by frame, until the flag is set. The flag outlives the task, which may end with the
+// scene while the popup that sets it is still up.
+engine::Task doWaitFor(const std::shared_ptr<bool>& flag) {
+    while (!*flag)
+        co_await engine::NextFrame();
 }
 
 }  // namespace
@@ -53,25 +78,28 @@ void MainMenu::Start() {
 engine::Task MainMenu::doLogin() {
     PlayerAccount* account = PlayerAccount::Instance();
     std::shared_ptr<Operation_Login> login;
-    co_await doUntilSuccess<Operation_Login>(
-        [account] { return std::make_shared<Operation_Login>(account->UserID(), account->FacebookID()); },
-        [](const Operation_Login& op) { return op.loginSuccess; }, login);
+    const std::function<std::shared_ptr<Operation_Login>()> make = [account] {
+        return std::make_shared<Operation_Login>(account->UserID(), account->FacebookID());
+    };
+    co_await doUntilSuccess(make, login, Icon::Down);
     engine::Log::Info("Logined");
 }
 
 engine::Task MainMenu::doLoadBookList() {
     PlayerAccount* account = PlayerAccount::Instance();
     std::shared_ptr<Operation_GetBookList> books;
-    co_await doUntilSuccess<Operation_GetBookList>(
-        [account] { return std::make_shared<Operation_GetBookList>(account->UserID(), account->Token()); },
-        [](const Operation_GetBookList& op) { return op.apiSuccess; }, books);
+    const std::function<std::shared_ptr<Operation_GetBookList>()> make = [account] {
+        return std::make_shared<Operation_GetBookList>(account->UserID(), account->Token());
+    };
+    co_await doUntilSuccess(make, books, Icon::Down);
 }
 
 engine::Task MainMenu::doLoadAffinity() {
     std::shared_ptr<Operation_LoadAssetBundle> bundle;
-    co_await doUntilSuccess<Operation_LoadAssetBundle>(
-        [] { return std::make_shared<Operation_LoadAssetBundle>(Affinity::BundleName); },
-        [](const Operation_LoadAssetBundle& op) { return op.apiSuccess; }, bundle);
+    const std::function<std::shared_ptr<Operation_LoadAssetBundle>()> make = [] {
+        return std::make_shared<Operation_LoadAssetBundle>(Affinity::BundleName);
+    };
+    co_await doUntilSuccess(make, bundle, Icon::Down);
     std::shared_ptr<engine::ContentArchive> archive = bundle->mainBundle();
     Affinity::Instance()->LoadBookDictionaries(
         [archive](const std::string& name) -> std::optional<std::string> {
@@ -95,6 +123,7 @@ std::shared_ptr<ChapterStatus> MainMenu::chapterToResume() const {
 engine::Task MainMenu::doInit() {
     co_await doLogin();
     co_await doLoadBookList();
+    CatalogueLoaded.Invoke();
     co_await doLoadAffinity();
 
     if (std::shared_ptr<ChapterStatus> resume = chapterToResume()) {
@@ -129,6 +158,10 @@ void MainMenu::StartBook(std::shared_ptr<ChapterStatus> chapter) {
         engine::Log::Warning("StartBook was given no chapter");
         return;
     }
+    // The task's first step runs inside this call, so the guard is as good here as in the task.
+    if (loadingBook)
+        return;
+    loadingBook = true;
     StartTask(doStartBook(std::move(chapter)));
 }
 
@@ -142,80 +175,75 @@ void MainMenu::StartCG(std::shared_ptr<ChapterStatus> chapter) {
     enterStory(chapter, GameStatus::ChapterType::CG);
 }
 
-engine::Task MainMenu::doStartBook(std::shared_ptr<ChapterStatus> chapter) {
-    if (loadingBook)
-        co_return;
-    loadingBook = true;
-    PlayerAccount* account = PlayerAccount::Instance();
+bool MainMenu::refuses(int resultCode) {
+    if (resultCode == ResultNotEnoughDiamond) {
+        engine::Log::Info("Not enough diamond?");
+        return true;
+    }
+    if (resultCode == ResultNotEnoughHeart) {
+        engine::Log::Info("Not enough heart");
+        return true;
+    }
+    return false;
+}
 
-    // How a server answer ends the launch: false for the codes that give up.
-    auto answerEnds = [](int resultCode) -> bool {
-        if (resultCode == ResultNotEnoughDiamond) {
-            engine::Log::Info("Not enough diamond?");
-            return true;
-        }
-        if (resultCode == ResultNotEnoughHeart) {
-            engine::Log::Info("Not enough heart");
-            return true;
-        }
-        return false;
-    };
-    auto giveUp = [this] {
+engine::Task MainMenu::doGiveUp(int resultCode) {
+    if (resultCode == ResultNotEnoughHeart) {
         LoadingBar::HideIcon();
-        loadingBook = false;
+        auto pressed = std::make_shared<bool>(false);
+        AlertPopup::ShowDefault({NetworkAlert::Title, NotEnoughDiamondsText, NetworkAlert::Button,
+                                 [pressed] { *pressed = true; }});
+        co_await doWaitFor(pressed);
+    }
+    LoadingBar::HideIcon();
+    loadingBook = false;
+}
+
+engine::Task MainMenu::doStartBook(std::shared_ptr<ChapterStatus> chapter) {
+    PlayerAccount* account = PlayerAccount::Instance();
+    const std::function<std::shared_ptr<Operation_StartChapter>()> makeStart = [account, chapter] {
+        return std::make_shared<Operation_StartChapter>(account->UserID(), account->Token(), chapter->book_id,
+                                                        chapter->chapter_id);
     };
+    const std::function<std::shared_ptr<Operation_RestartChapter>()> makeRestart = [account, chapter] {
+        return std::make_shared<Operation_RestartChapter>(account->UserID(), account->Token(),
+                                                          chapter->book_id, chapter->chapter_id);
+    };
+    std::shared_ptr<Operation_StartChapter> start;
+    std::shared_ptr<Operation_RestartChapter> restart;
+    auto answered = std::make_shared<bool>(false);
+    auto restartWanted = std::make_shared<bool>(false);
 
     const Progress progress = chapter->progressStatus();
     if (progress == Progress::Unlocked) {
         LoadingBar::ShowIcon();
-        std::shared_ptr<Operation_StartChapter> start;
-        co_await doUntilSuccess<Operation_StartChapter>(
-            [account, chapter] {
-                return std::make_shared<Operation_StartChapter>(account->UserID(), account->Token(),
-                                                                chapter->book_id, chapter->chapter_id);
-            },
-            [](const Operation_StartChapter& op) { return op.apiSuccess; }, start);
+        co_await doUntilSuccess(makeStart, start, Icon::Up);
         engine::Log::Info(start->result);
-        if (answerEnds(start->resultCode)) {
-            if (start->resultCode == ResultNotEnoughHeart)
-                co_await doAlertAndWait(NetworkAlert::Title, NotEnoughDiamondsText, NetworkAlert::Button);
-            giveUp();
+        if (refuses(start->resultCode)) {
+            co_await doGiveUp(start->resultCode);
             co_return;
         }
         LoadingBar::ShowIcon();
         co_await engine::Seconds(AnswerWaitSeconds);
     } else if (progress == Progress::Completed) {
-        auto answer = std::make_shared<std::optional<bool>>();
-        ModalPopup::ShowDefault({RestartTitle, RestartText, "Yes", "No", [answer] { *answer = true; },
-                                 [answer] { *answer = false; }});
-        co_await engine::Until([answer] { return answer->has_value(); });
-        if (!**answer) {
+        ModalPopup::ShowDefault({RestartTitle, RestartText, "Yes", "No",
+                                 [answered, restartWanted] {
+                                     *restartWanted = true;
+                                     *answered = true;
+                                 },
+                                 [answered] { *answered = true; }});
+        co_await doWaitFor(answered);
+        if (!*restartWanted) {
             loadingBook = false;
             co_return;
         }
         LoadingBar::ShowIcon();
-        std::shared_ptr<Operation_RestartChapter> restart;
-        co_await doUntilSuccess<Operation_RestartChapter>(
-            [account, chapter] {
-                return std::make_shared<Operation_RestartChapter>(account->UserID(), account->Token(),
-                                                                  chapter->book_id, chapter->chapter_id);
-            },
-            [](const Operation_RestartChapter& op) { return op.apiSuccess; }, restart);
-        if (answerEnds(restart->resultCode)) {
-            if (restart->resultCode == ResultNotEnoughHeart)
-                co_await doAlertAndWait(NetworkAlert::Title, NotEnoughDiamondsText, NetworkAlert::Button);
-            giveUp();
+        co_await doUntilSuccess(makeRestart, restart, Icon::Up);
+        if (refuses(restart->resultCode)) {
+            co_await doGiveUp(restart->resultCode);
             co_return;
         }
-        // The server has reset the book from this chapter on; the account mirrors it.
-        chapter->is_completed_chapter = false;
-        if (auto saved = account->GetSaveData(chapter->book_id))
-            for (const std::shared_ptr<ChapterStatus>& other : *saved) {
-                if (other->chapter_id >= chapter->chapter_id)
-                    ++other->reset_count;
-                other->chapter_index = -1;
-            }
-        chapter->chapter_index = 0;
+        mirrorRestart(*chapter);
         LoadingBar::ShowIcon();
         co_await engine::Seconds(AnswerWaitSeconds);
     } else if (progress != Progress::Playing) {
@@ -228,4 +256,16 @@ engine::Task MainMenu::doStartBook(std::shared_ptr<ChapterStatus> chapter) {
     co_await engine::Seconds(EnterWaitSeconds);
     enterStory(chapter, GameStatus::ChapterType::Story);
     loadingBook = false;
+}
+
+void MainMenu::mirrorRestart(ChapterStatus& chapter) {
+    // The server has reset the book from this chapter on; the account's records follow it.
+    chapter.is_completed_chapter = false;
+    if (auto saved = PlayerAccount::Instance()->GetSaveData(chapter.book_id))
+        for (const std::shared_ptr<ChapterStatus>& other : *saved) {
+            if (other->chapter_id >= chapter.chapter_id)
+                ++other->reset_count;
+            other->chapter_index = -1;
+        }
+    chapter.chapter_index = 0;
 }

@@ -44,6 +44,9 @@ public:
     // Whether the start-up task has finished setting up the menu.
     bool Ready() const { return ready; }
 
+    // Raised once the book catalogue has arrived, before the menu's states are set up: the scene fills
+    // what it shows from the catalogue then.
+    engine::Event<> CatalogueLoaded;
     // Raised just before the story scene is loaded, with the chapter and its kind of run.
     engine::Event<const ChapterStatus&, GameStatus::ChapterType> Launching;
 
@@ -53,11 +56,16 @@ protected:
 private:
     engine::Task doInit();
     engine::Task doStartBook(std::shared_ptr<ChapterStatus> chapter);
+    // Whether a start or restart answer refuses the launch (logged); doGiveUp then ends it.
+    static bool refuses(int resultCode);
+    engine::Task doGiveUp(int resultCode);
     engine::Task doLogin();
     engine::Task doLoadBookList();
     engine::Task doLoadAffinity();
     // The resumed chapter, when the player left the game in the middle of one.
     std::shared_ptr<ChapterStatus> chapterToResume() const;
+    // Mirrors a restart the server accepted in the account's records of the book.
+    static void mirrorRestart(ChapterStatus& chapter);
     void enterStory(const std::shared_ptr<ChapterStatus>& chapter, GameStatus::ChapterType type);
 
     bool loadingBook = false;
