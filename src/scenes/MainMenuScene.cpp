@@ -20,6 +20,7 @@
 #include "game/menu/UIState_Main_Main.h"
 #include "game/menu/UIState_Main_Setting.h"
 #include "scenes/GameScenes.h"
+#include "scenes/SceneButtons.h"
 
 namespace {
 
@@ -144,6 +145,11 @@ void MainMenuScene::Register(engine::SceneRegistry& registry) {
         steps.push_back(
             {step.weight, [state, build = std::move(step.build)](engine::Engine& engine) { build(engine); }});
     registry.Register(GameScenes::MainMenu, std::move(steps));
+    SceneButtons::Declare(GameScenes::MainMenu,
+                          {{"Book*", "opens the chapters of that book (Book1, Book2, ...)"},
+                           {GalleryButtonName, "opens the gallery"},
+                           {SettingsButtonName, "opens the settings"},
+                           {BackButtonName, "goes back to the main screen"}});
 }
 
 void MainMenuScene::buildMainScreen(engine::Engine& engine) {

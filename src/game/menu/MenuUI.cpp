@@ -9,6 +9,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "game/core/GameTrace.h"
 #include "game/menu/UIState_Main_Main.h"
 
 engine::Task MenuUI::Init() {
@@ -32,8 +33,10 @@ void MenuUI::ChangeState(State* newState) {
     if (State* old = activeState.Get())
         old->OnExit(this);
     activeState = newState;
-    if (newState)
+    if (newState) {
         newState->OnEnter(this);
+        GameTrace::MenuStateChanged().Invoke(StateName(newState));
+    }
     StateChanged.Invoke(newState);
 }
 
