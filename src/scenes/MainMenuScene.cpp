@@ -182,7 +182,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
     panelImage->sprite = "ui/menu_panel";
     panel->SetActive(false);
     galleryButton = engine::CreateButton(engine, GalleryButtonName, panel, kGalleryButtonRect);
-    galleryButton->gameObject()->GetComponent<engine::Image>()->sprite = "ui/menu_button";
+    galleryButton->gameObject()->GetComponent<engine::Image>()->sprite = "ui/popup_button";
     addLabel(engine, galleryButton->gameObject(), "Label",
              {0, 0, kGalleryButtonRect.width, kGalleryButtonRect.height}, "Gallery", kButtonFontSize,
              kLightInkColor);
@@ -200,7 +200,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
         auto* card = hint->AddComponent<engine::Image>();
         card->sprite = "ui/menu_hint";
         card->raycastTarget = false;
-        addLabel(engine, hint, "Text", {30, 0, rect.width - 60, rect.height}, texts[stage], kHintFontSize,
+        addLabel(engine, hint, "Text", {70, 0, rect.width - 100, rect.height}, texts[stage], kHintFontSize,
                  kInkColor);
         hint->SetActive(false);
         tutorial->TutorialObjects.emplace_back(group);

@@ -42,7 +42,7 @@ TEST_F(MainMenuFlow, TheMenuLogsInLoadsTheCatalogueAndTheAffinityTablesAndOpensT
     // The carousel holds the catalogue's main book, named for presses, with its cover.
     engine::GameObject* book = eng.FindObject(MainMenuScene::BookButtonName(1));
     ASSERT_NE(book, nullptr);
-    EXPECT_EQ(book->GetComponent<engine::Image>()->sprite, "cover_1");
+    EXPECT_EQ(book->GetComponent<engine::Image>()->sprite, "bg/harbour_dusk");
     EXPECT_EQ(menu->UI->BookSelect->BookButtonObjects.size(), 1u);
 }
 

@@ -34,7 +34,7 @@ inline constexpr const char* kCatalogue =
     R"({"banner_list": [],
     "category_list": [{"category_id": 1, "category_name": "Romance", "book_list": [
         {"book_id": 1, "category_id": 1, "released_chapter": 5, "total_chapter": 5, "book_name": "Harbour Lights",
-         "book_image": "cover_1", "is_release": true, "chapter_prices": {"2": 999}}]}]})";
+         "book_image": "bg/harbour_dusk", "is_release": true, "chapter_prices": {"2": 999}}]}]})";
 
 inline constexpr const char* kAffinityDictionary =
     R"({"affinityKeys": [{"key": "bk1_ch1_maren", "book": 1, "chapter": 1, "AffinityTarget": 1, "AffinityAmount": 10}],
