@@ -30,7 +30,7 @@ struct AnswerOptions {
     std::vector<ChoiceSide> choices{};
     // Whether the player grants the social login its permissions; nothing leaves the consent to whoever
     // else asks it (a dialog in a window; headless, nobody, which refuses).
-    std::optional<bool> socialAccept;
+    std::optional<bool> socialAccept{};
 };
 
 // Reads --answer, --prompt or --choose at args[i], moving i past its value. Returns false when the argument
