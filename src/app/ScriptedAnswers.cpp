@@ -4,13 +4,16 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ads/AdScreen.h"
+#include "engine/ads/TestAd.h"
 #include "engine/ui/InputField.h"
 #include "game/popup/PopupManager.h"
 #include "game/popup/PromptPopup.h"
 #include "game/text/DialogueBoxManager.h"
 #include "scenes/PersistentOverlay.h"
 
-const char* const kAnswerUsage = "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT] [--choose L,R,...]";
+const char* const kAnswerUsage =
+    "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT] [--choose L,R,...] [--ads watch|close|fail]";
 
 namespace {
 
@@ -55,6 +58,20 @@ bool ParseAnswerOption(const std::vector<std::string>& args, std::size_t& i, Ans
             ++i;
         return true;
     }
+    if (a == "--ads") {
+        const std::string value = i + 1 < args.size() ? args[i + 1] : "";
+        if (value == "watch")
+            options.ads = AdsAnswer::Watch;
+        else if (value == "close")
+            options.ads = AdsAnswer::Close;
+        else if (value == "fail")
+            options.ads = AdsAnswer::Fail;
+        else
+            error = "--ads needs watch, close or fail";
+        if (!error)
+            ++i;
+        return true;
+    }
     if (a == "--prompt") {
         if (i + 1 >= args.size())
             error = "--prompt needs a text";
@@ -67,6 +84,12 @@ bool ParseAnswerOption(const std::vector<std::string>& args, std::size_t& i, Ans
 
 ScriptedAnswers::ScriptedAnswers(engine::Engine& engine, AnswerOptions options)
     : engine(engine), options(std::move(options)) {
+    if (this->options.ads) {
+        const AdsAnswer ads = *this->options.ads;
+        engine::ads::SetAllTestAdsFill(ads != AdsAnswer::Fail);
+        engine::ads::AdScreen::Current().SetAnswer(
+            ads == AdsAnswer::Close ? engine::ads::AdAnswer::CloseEarly : engine::ads::AdAnswer::WatchToEnd);
+    }
     PopupManager* manager = PopupManager::Instance();
     if (!manager)
         return;

@@ -66,7 +66,7 @@ TestGameAdNetwork::~TestGameAdNetwork() = default;
 void TestGameAdNetwork::Initialize(const std::string& gameId, bool) {
     initialized = !gameId.empty();
     if (!initialized)
-        Log::Warning("The video ad network was given no game identifier; it serves no ads");
+        Log::Info("The video ad network was given no game identifier; it serves no ads");
 }
 
 TestAd& TestGameAdNetwork::placement(const std::string& placementId) {
