@@ -1,11 +1,13 @@
 #pragma once
 // Builds the screens that outlive every scene, into the persistent set: the popup manager with its
-// default popups (templates copied for each showing), the notification bar and the loading overlay. They
-// are drawn above any scene: popups over the scene, notices over popups, the loading overlay over
-// everything. Layout numbers are in the 1920 x 1080 canvas's units.
+// default popups (templates copied for each showing), the notification bar, the loading overlay and the
+// ad networks' video. They are drawn above any scene: popups over the scene, notices over popups, the
+// loading overlay over them and an ad video over everything. Layout numbers are in the 1920 x 1080
+// canvas's units.
 
 #include "engine/Engine.h"
 
+class AdVideoView;
 class LoadingBar;
 class NotificationBar;
 class Popup;
@@ -15,19 +17,21 @@ struct PersistentOverlay {
     static constexpr int PopupSortOrder = 500;
     static constexpr int NoticeSortOrder = 600;
     static constexpr int LoadingSortOrder = 1000;
+    static constexpr int AdVideoSortOrder = 1100;
 
     PopupManager* popups = nullptr;
     NotificationBar* notices = nullptr;
     LoadingBar* loading = nullptr;
+    AdVideoView* adVideo = nullptr;
 
     // Once per engine: a later call returns the screens already built.
     static PersistentOverlay Build(engine::Engine& engine);
 
-    // Whether a popup or the loading overlay swallows presses now, so that no tap reaches the scene
-    // below: the rule the UI applies to pointer presses, for taps that arrive some other way (keys,
-    // scripted taps).
+    // Whether a popup, the loading overlay or an ad video swallows presses now, so that no tap reaches
+    // the scene below: the rule the UI applies to pointer presses, for taps that arrive some other way
+    // (keys, scripted taps).
     static bool CatchesTaps();
-    // The popup showing now if a player could press its buttons: it has faded in, and the loading
-    // overlay does not cover it.
+    // The popup showing now if a player could press its buttons: it has faded in, and neither the
+    // loading overlay nor an ad video covers it.
     static Popup* PressablePopup();
 };
