@@ -103,7 +103,7 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, PlayO
                 return "--press needs NAME@SECONDS";
             o.presses.push_back(std::move(press));
         } else if (a == "--size") {
-            if (i + 1 >= args.size() || !desktop::ParseWindowSize(args[++i], o.window))
+            if (i + 1 >= args.size() || !ParseWindowSize(args[++i], o.window.width, o.window.height))
                 return "--size needs WIDTHxHEIGHT in pixels";
         } else {
             return "unknown option " + a;

@@ -77,11 +77,8 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, Previ
                 return "--at needs a number of seconds";
             o.at = d;
         } else if (a == "--size") {
-            desktop::WindowOptions size;
-            if (!hasValue || !desktop::ParseWindowSize(args[++i], size))
+            if (!hasValue || !ParseWindowSize(args[++i], o.width, o.height))
                 return "--size needs WIDTHxHEIGHT in pixels";
-            o.width = size.width;
-            o.height = size.height;
         } else if (a == "--profile") {
             if (!hasValue || args[i + 1].empty())
                 return "--profile needs a profile name";

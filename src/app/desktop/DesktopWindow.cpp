@@ -3,29 +3,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include "engine/Engine.h"
 #include "engine/InputDispatcher.h"
 
 namespace desktop {
-
-bool ParseWindowSize(const std::string& text, WindowOptions& window) {
-    const auto x = text.find('x');
-    if (x == std::string::npos)
-        return false;
-    auto number = [](std::string_view part, int& out) {
-        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
-        return ec == std::errc() && end == part.data() + part.size() && out >= 16 && out <= 8192;
-    };
-    int w = 0, h = 0;
-    const std::string_view all(text);
-    if (!number(all.substr(0, x), w) || !number(all.substr(x + 1), h))
-        return false;
-    window.width = w;
-    window.height = h;
-    return true;
-}
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options, std::string& error) {
     // Touches arrive as finger events only, so that one tap is not also a mouse click.

@@ -28,9 +28,6 @@ struct WindowOptions {
     int height = 720;
 };
 
-// "WIDTHxHEIGHT" in pixels, each from 16 to 8192; false, and nothing changed, otherwise.
-bool ParseWindowSize(const std::string& text, WindowOptions& window);
-
 struct KeyHandlers {
     std::function<void()> tap;
     std::function<void()> toggleAuto;
