@@ -18,6 +18,7 @@
 #include "game/popup/AlertPopup.h"
 #include "game/popup/ModalPopup.h"
 #include "game/popup/NetworkAlert.h"
+#include "game/rewards/AdFallback.h"
 #include "game/server/ServerOperations.h"
 #include "game/stage/SoundManager.h"
 
@@ -152,6 +153,10 @@ engine::Task MainMenu::doInit() {
         co_await ui->Init();
     else
         engine::Log::Error("MainMenu has no MenuUI to set up");
+
+    // A video ready for the daily reward's claims still open today.
+    if (PlayerAccount::Instance()->DailyRewardTimes() >= 1)
+        PreloadRewardedVideoWithFallback();
 
     LoadingBar::HideIcon();
     LoadingBar::HideImage();
