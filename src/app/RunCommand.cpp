@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/NotificationDisplay.h"
 #include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
 #include "app/StoryTranscript.h"
@@ -138,6 +139,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     struct StoreGuard {
         ~StoreGuard() { engine::PlayerPrefs::SetStore(nullptr); }
     } storeGuard;
+    NotificationSession notifications(!options.profile.empty());
     const bool online = !options.server.empty();
     if (online)
         engine::Settings::Current().Set("GAME_SERVER_URL", options.server);
@@ -187,6 +189,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!online)
         StoryLaunch::ApplyPlayer(options.story);
     launch.PrepareGame(engine);
+    RunWallClock wallClock(engine);
+    TranscribeNotifications(StartNotificationDelivery(engine), transcript);
 
     StoryScene story = StoryScene::Build(engine, launch.Folder());
     DialogueSystem& system = *story.dialogueSystem;

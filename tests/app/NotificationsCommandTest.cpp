@@ -1,0 +1,137 @@
+#include "app/NotificationsCommand.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/NotificationDisplay.h"
+#include "engine/Harness.h"
+#include "engine/services/NotificationStore.h"
+#include "game/popup/NotificationBar.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAppId = "3f6c2a9e-5b1d-4e8a-9c7f-2d4b6a8e1c03";
+
+class NotificationsCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() / ("velorath-notifications-cli-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        store = (folder / "notifications.sqlite").string();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    int run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        return NotificationsCommand(args, out, err);
+    }
+
+    fs::path folder;
+    std::string store;
+    std::ostringstream out, err;
+};
+
+TEST_F(NotificationsCommandTest, ListsWhatIsScheduledAndWhatWasPushed) {
+    EXPECT_EQ(run({"--store", store}), 0);
+    EXPECT_EQ(out.str(), "No notifications are scheduled.\n");
+    EXPECT_FALSE(fs::exists(store));
+    {
+        auto opened = engine::NotificationStore::Open(store);
+        opened->AddLocal("0", "Velorath", "Go get your daily free diamonds!\U0001F48E", 4'000'000'000, 1);
+    }
+    ASSERT_EQ(run({"--push", "--help; $(id) A new chapter!", "--app-id", kAppId, "--store", store}), 0)
+        << err.str();
+    EXPECT_EQ(out.str(), "Sent push message 2 to " + std::string(kAppId) + "\n");
+
+    ASSERT_EQ(run({"--json", "--store", store}), 0);
+    std::istringstream lines(out.str());
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    const auto push = nlohmann::json::parse(first);
+    EXPECT_EQ(push["source"], "push");
+    EXPECT_EQ(push["app_id"], kAppId);
+    EXPECT_EQ(push["state"], "pending");
+    EXPECT_EQ(push["body"], "--help; $(id) A new chapter!");
+    const auto local = nlohmann::json::parse(second);
+    EXPECT_EQ(local["channel"], "0");
+    EXPECT_EQ(local["title"], "Velorath");
+    EXPECT_EQ(local["deliver_at_unix"], 4'000'000'000);
+    EXPECT_EQ(local["body"], "Go get your daily free diamonds!\U0001F48E");
+
+    ASSERT_EQ(run({"--store", store}), 0);
+    EXPECT_NE(out.str().find("  pending  local on channel 0  Velorath: Go get your daily free diamonds!"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(NotificationsCommandTest, RefusesBadArgumentsAndIdentifiers) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--push"},           {"--push", "hi", "--app-id", "not-an-app"},
+        {"--app-id", kAppId}, {"--json", "--push", "hi"},
+        {"--store", ""},      {"--frobnicate"},
+    };
+    for (const auto& args : bad) {
+        EXPECT_EQ(run(args), 2) << args.front();
+        EXPECT_TRUE(err.str().starts_with("velorath notifications: ")) << err.str();
+    }
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(out.str().find("--push TEXT"), std::string::npos);
+}
+
+// A stand-in notify-send that writes each argument it gets on a line of its own.
+TEST_F(NotificationsCommandTest, DesktopNotificationsRunNotifySendWithTheTextAsPlainArguments) {
+    const fs::path program = folder / "notify-send";
+    const fs::path record = folder / "arguments.txt";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string()
+               << "'\n";
+    }
+    fs::permissions(program, fs::perms::owner_all);
+    const pid_t pid =
+        DesktopNotifier::StartNotifySend(program.string(), "Velorath", "-u critical; $(touch pwned)");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::ifstream in(record);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "--app-name=Velorath\n--\nVelorath\n-u critical; $(touch pwned)\n");
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST_F(NotificationsCommandTest, WithoutNotifySendTheNoticeBarShowsTheNotification) {
+    const char* savedPath = std::getenv("PATH");
+    const std::string saved = savedPath ? savedPath : "";
+    setenv("PATH", folder.string().c_str(), 1);
+    EXPECT_EQ(DesktopNotifier::FindNotifySend(), "");
+
+    engine::Harness harness;
+    auto* bar = harness.engine().CreateObject("Notices")->AddComponent<NotificationBar>();
+    std::vector<std::string> notices;
+    bar->NoticeShown.Add([&](const std::string& text) { notices.push_back(text); });
+    auto file = engine::NotificationStore::Open(store);
+    engine::NotificationStore::SetCurrent(file.get());
+    file->AddLocal("0", "Velorath", "Dravo: Tonight you\u2019re gonna be mine!", 0, 0);
+    DesktopNotifier notifier(StartNotificationDelivery(harness.engine()));
+    harness.Step();
+    engine::NotificationStore::SetCurrent(nullptr);
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(notices, std::vector<std::string>{"Dravo: Tonight you\u2019re gonna be mine!"});
+}
+
+}  // namespace
