@@ -11,8 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/NotificationDisplay.h"
+#include "app/RunCommand.h"
 #include "engine/Harness.h"
+#include "engine/Settings.h"
 #include "engine/services/NotificationStore.h"
+#include "engine/services/PushService.h"
 #include "game/popup/NotificationBar.h"
 
 namespace {
@@ -132,6 +135,45 @@ TEST_F(NotificationsCommandTest, WithoutNotifySendTheNoticeBarShowsTheNotificati
     engine::NotificationStore::SetCurrent(nullptr);
     setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(notices, std::vector<std::string>{"Dravo: Tonight you\u2019re gonna be mine!"});
+}
+
+}  // namespace
+
+namespace {
+
+// A run with a profile shows from the user's notification file what falls due, once, as an event.
+TEST_F(NotificationsCommandTest, ARunWithAProfileWritesWhatFallsDueAsAnEventOnce) {
+    const char* savedData = std::getenv("XDG_DATA_HOME");
+    const std::string saved = savedData ? savedData : "";
+    setenv("XDG_DATA_HOME", folder.string().c_str(), 1);
+    engine::Settings::Current().Set("PROFILE_STORE_DIR", folder.string());
+    {
+        auto file = engine::NotificationStore::Open(engine::NotificationStore::DefaultPath());
+        file->AddLocal("0", "Velorath", "Go get your daily free diamonds!\U0001F48E", 0, 0);
+        engine::PushService::Send(*file, kAppId, "Velorath", "no client yet", 0);
+    }
+    const std::string script = std::string(VELORATH_SOURCE_DIR) + "/tests/data/scripts/three_rows.json";
+    for (int runs = 0; runs < 2; ++runs) {
+        std::ostringstream transcript, errors;
+        ASSERT_EQ(
+            RunCommand({script, "--profile", "notifications", "--max-seconds", "3"}, transcript, errors), 0)
+            << errors.str();
+        const bool shown =
+            transcript.str().find(R"("event": "Notification", "source": "local", "channel": "0", )"
+                                  R"("title": "Velorath", "body": "Go get your daily free )") !=
+            std::string::npos;
+        EXPECT_EQ(shown, runs == 0) << transcript.str();
+        EXPECT_EQ(transcript.str().find("no client yet"), std::string::npos);
+    }
+    auto file = engine::NotificationStore::Open(engine::NotificationStore::DefaultPath());
+    const auto all = file->List();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].state, engine::NotificationState::Shown);
+    EXPECT_EQ(all[1].state, engine::NotificationState::Pending);
+    if (savedData)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
