@@ -50,6 +50,11 @@ void AttributionClient::SetAppId(std::string_view appId) {
 
 bool AttributionClient::Initialize(std::string_view key, std::string_view callbackObjectName) {
     AttributionState& state = State();
+    // A deployment without the service leaves the key out; that is no fault.
+    if (key.empty()) {
+        Log::Info("Attribution: no developer key is configured; attribution stays off");
+        return false;
+    }
     if (!IsValidDeveloperKey(key)) {
         Log::Error("Attribution: the developer key (" + MaskedKey(key) +
                    ") is not 22 letters and digits; attribution stays off");

@@ -17,7 +17,8 @@ public:
 
     static void SetDeveloperKey(std::string_view key);
     static void SetAppId(std::string_view appId);
-    // False, with an error line, for a key that is not of the service's form, one that differs from the
+    // False, with an information line, for an empty key (a deployment without the service); false with an
+    // error line for a key that is not of the service's form, one that differs from the
     // key given before, or a missing app identifier.
     static bool Initialize(std::string_view key, std::string_view callbackObjectName);
 

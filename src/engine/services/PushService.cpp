@@ -47,6 +47,11 @@ bool PushService::IsValidAppId(std::string_view appId) {
 }
 
 bool PushService::Initialize(std::string_view appId) {
+    // A deployment without the service leaves the identifier out; that is no fault.
+    if (appId.empty()) {
+        Log::Info("Push service: no app identifier is configured; push messages stay off");
+        return false;
+    }
     if (!IsValidAppId(appId)) {
         Log::Error("Push service: '" + std::string(appId) +
                    "' is not an app identifier (36 characters, hexadecimal groups 8-4-4-4-12); push "

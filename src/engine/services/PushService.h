@@ -28,8 +28,8 @@ public:
     // The service's identifiers are 36 characters: hexadecimal groups of 8-4-4-4-12 joined by '-'.
     static bool IsValidAppId(std::string_view appId);
 
-    // False, with an error line, for an identifier that is not of that form: the service would refuse
-    // it, and no message could be addressed to it.
+    // False, with an information line, for an empty identifier (a deployment without the service); false
+    // with an error line for one that is not of that form: the service would refuse it.
     static bool Initialize(std::string_view appId);
     static bool Initialized();
     static const std::string& AppId();
