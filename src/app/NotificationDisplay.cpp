@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -47,10 +48,25 @@ void TranscribeNotifications(engine::NotificationDelivery& delivery, Transcript&
     });
 }
 
-RunWallClock::RunWallClock(engine::Engine& engine) {
-    const engine::WallClock::TimePoint start = engine::WallClock::Now();
-    engine::WallClock::Set([&engine, start] {
-        return start + std::chrono::seconds{static_cast<long long>(engine.unscaledTime())};
+std::optional<engine::WallClock::TimePoint> ParseLocalDateTime(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char separator = 0;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &y, &mo, &d, &separator, &h, &mi, &s,
+                    &consumed) != 7 ||
+        consumed != static_cast<int>(text.size()) || (separator != 'T' && separator != ' '))
+        return std::nullopt;
+    using namespace std::chrono;
+    const year_month_day date{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+    if (!date.ok() || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
+        return std::nullopt;
+    return engine::WallClock::FromLocal(local_days{date} + hours{h} + minutes{mi} + seconds{s});
+}
+
+RunWallClock::RunWallClock(engine::Engine& engine, std::optional<engine::WallClock::TimePoint> start) {
+    const engine::WallClock::TimePoint from = start.value_or(engine::WallClock::Now());
+    engine::WallClock::Set([&engine, from] {
+        return from + std::chrono::seconds{static_cast<long long>(engine.unscaledTime())};
     });
 }
 

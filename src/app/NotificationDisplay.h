@@ -8,10 +8,12 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/services/WallClock.h"
 
 class Transcript;
 
@@ -38,12 +40,15 @@ engine::NotificationDelivery& StartNotificationDelivery(engine::Engine& engine);
 // Writes each notification shown into the runner's transcript as a "Notification" event.
 void TranscribeNotifications(engine::NotificationDelivery& delivery, Transcript& transcript);
 
-// For a headless run the wall clock is the moment the run started plus its game time in real seconds,
-// so that what falls due a minute into the run does so a minute of game time in, however fast the
-// frames go. Restores the system's clock when it goes.
+// "YYYY-MM-DDTHH:MM:SS" (or with a space for the T) as a local time, or nothing.
+std::optional<engine::WallClock::TimePoint> ParseLocalDateTime(const std::string& text);
+
+// For a headless run the wall clock is the moment the run started (or `start`) plus its game time in
+// real seconds, so that what falls due a minute into the run does so a minute of game time in, however
+// fast the frames go. Restores the system's clock when it goes.
 class RunWallClock {
 public:
-    explicit RunWallClock(engine::Engine& engine);
+    RunWallClock(engine::Engine& engine, std::optional<engine::WallClock::TimePoint> start);
     ~RunWallClock();
     RunWallClock(const RunWallClock&) = delete;
     RunWallClock& operator=(const RunWallClock&) = delete;

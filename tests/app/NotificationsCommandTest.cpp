@@ -81,6 +81,14 @@ TEST_F(NotificationsCommandTest, ListsWhatIsScheduledAndWhatWasPushed) {
         << out.str();
 }
 
+TEST(RunWallClock, ReadsALocalDateAndTimeAndRefusesAnythingElse) {
+    EXPECT_TRUE(ParseLocalDateTime("2023-02-28T22:00:00"));
+    EXPECT_TRUE(ParseLocalDateTime("2024-02-29 07:05:09"));
+    for (const char* bad : {"2023-02-29T22:00:00", "2023-02-28T24:00:00", "2023-02-28",
+                            "2023-02-28T22:00:00Z", "2023-02-28x22:00:00", ""})
+        EXPECT_FALSE(ParseLocalDateTime(bad)) << bad;
+}
+
 TEST_F(NotificationsCommandTest, RefusesBadArgumentsAndIdentifiers) {
     const std::vector<std::vector<std::string>> bad = {
         {"--push"},           {"--push", "hi", "--app-id", "not-an-app"},
@@ -151,12 +159,17 @@ TEST_F(NotificationsCommandTest, ARunWithAProfileWritesWhatFallsDueAsAnEventOnce
         auto file = engine::NotificationStore::Open(engine::NotificationStore::DefaultPath());
         file->AddLocal("0", "Velorath", "Go get your daily free diamonds!\U0001F48E", 0, 0);
         engine::PushService::Send(*file, kAppId, "Velorath", "no client yet", 0);
+        const auto evening = ParseLocalDateTime("2030-01-01T19:00:00");
+        ASSERT_TRUE(evening);
+        file->AddLocal("0", "Velorath", "at seven", (*evening).time_since_epoch().count(), 0);
     }
     const std::string script = std::string(VELORATH_SOURCE_DIR) + "/tests/data/scripts/three_rows.json";
     for (int runs = 0; runs < 2; ++runs) {
         std::ostringstream transcript, errors;
-        ASSERT_EQ(
-            RunCommand({script, "--profile", "notifications", "--max-seconds", "3"}, transcript, errors), 0)
+        ASSERT_EQ(RunCommand({script, "--profile", "notifications", "--max-seconds", "8", "--wall-clock",
+                              "2030-01-01 18:59:55"},
+                             transcript, errors),
+                  0)
             << errors.str();
         const bool shown =
             transcript.str().find(R"("event": "Notification", "source": "local", "channel": "0", )"
@@ -164,12 +177,20 @@ TEST_F(NotificationsCommandTest, ARunWithAProfileWritesWhatFallsDueAsAnEventOnce
             std::string::npos;
         EXPECT_EQ(shown, runs == 0) << transcript.str();
         EXPECT_EQ(transcript.str().find("no client yet"), std::string::npos);
+        // Due five seconds into the run, it shows at the first poll after that.
+        if (runs == 0) {
+            EXPECT_NE(transcript.str().find(R"({"t": 5.017, "event": "Notification", "source": "local", )"
+                                            R"("channel": "0", "title": "Velorath", "body": "at seven"})"),
+                      std::string::npos)
+                << transcript.str();
+        }
     }
     auto file = engine::NotificationStore::Open(engine::NotificationStore::DefaultPath());
     const auto all = file->List();
-    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].state, engine::NotificationState::Shown);
     EXPECT_EQ(all[1].state, engine::NotificationState::Pending);
+    EXPECT_EQ(all[2].state, engine::NotificationState::Shown);
     if (savedData)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
