@@ -1,0 +1,16 @@
+#include "game/menu/ShowFPS.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/ui/RichTextLabel.h"
+
+void ShowFPS::Update() {
+    deltaTime += (static_cast<float>(engine().unscaledDeltaTime()) - deltaTime) * 0.1f;
+    engine::RichTextLabel* label = fpsText.Get();
+    // A frame that took no time has no rate to show.
+    if (!label || !(deltaTime > 0))
+        return;
+    label->SetText(std::to_string(static_cast<long long>(std::ceil(1 / deltaTime))));
+}
