@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 
 struct DisplayState {
+    Vec2 screenSize = Display::DefaultScreenSize;
     float dpi = Display::DefaultDpi;
     int targetFrameRate = -1;
     int vSyncCount = 1;
@@ -20,6 +21,14 @@ DisplayState& state() {
 }
 
 }  // namespace
+
+Vec2 Display::ScreenSize() {
+    return state().screenSize;
+}
+
+void Display::SetScreenSize(Vec2 pixels) {
+    state().screenSize = pixels;
+}
 
 float Display::Dpi() {
     return state().dpi;

@@ -3,7 +3,9 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Log.h"
 #include "engine/Tween.h"
+#include "engine/services/SocialLogin.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/RichTextLabel.h"
@@ -11,6 +13,9 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UITweens.h"
 #include "game/account/PlayerAccount.h"
+#include "game/content/LoadingBar.h"
+#include "game/popup/NetworkAlert.h"
+#include "game/server/ServerOperations.h"
 #include "game/stage/SoundManager.h"
 
 namespace {
@@ -130,4 +135,49 @@ void SettingPanel::ClosePanel() {
         if (SettingPanel* panel = self.Get())
             panel->gameObject()->SetActive(false);
     });
+}
+
+void SettingPanel::LoginFacebook() {
+    StartTask(doLoginFacebook());
+}
+
+engine::Task SettingPanel::doLoginFacebook() {
+    engine::SocialLogin& social = engine::SocialLogin::Current();
+    if (!social.IsInitialized() || social.IsLoggedIn())
+        co_return;
+    const std::string userID = engine::PlayerPrefs::GetString(PlayerAccount::PersistKey_UserID);
+    // The saved ID stays the candidate unless the login brings a new one.
+    struct Answer {
+        std::string facebookID;
+        bool received = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    answer->facebookID = engine::PlayerPrefs::GetString(PlayerAccount::PersistKey_FacebookID);
+    social.LogInWithReadPermissions(FacebookReadPermissions, [answer](const engine::SocialLoginResult&) {
+        engine::SocialLogin& service = engine::SocialLogin::Current();
+        if (service.IsLoggedIn())
+            answer->facebookID = service.CurrentUserID();
+        answer->received = true;
+    });
+    while (!answer->received)
+        co_await engine::NextFrame();
+    if (answer->facebookID.empty())
+        co_return;
+
+    LoadingBar::ShowIcon();
+    auto login = std::make_unique<Operation_Login>(userID, answer->facebookID);
+    co_await *login;
+    LoadingBar::HideIcon();
+    while (!login->loginSuccess) {
+        co_await NetworkAlert::doShowAndWait();
+        LoadingBar::ShowIcon();
+        login = std::make_unique<Operation_Login>(userID, answer->facebookID);
+        co_await *login;
+        LoadingBar::HideIcon();
+    }
+    if (PlayerAccount* account = PlayerAccount::Instance()) {
+        engine::PlayerPrefs::SetString(PlayerAccount::PersistKey_UserID, account->UserID());
+        engine::PlayerPrefs::SetString(PlayerAccount::PersistKey_FacebookID, account->FacebookID());
+    }
+    engine::Log::Info("Logined");
 }

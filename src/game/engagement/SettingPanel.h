@@ -5,6 +5,9 @@
 // calls. It is a hidden object of the menu until first opened, so that its controls are set before it
 // wakes.
 
+#include <string>
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Handle.h"
@@ -22,6 +25,8 @@ class SettingPanel : public engine::Component {
 public:
     static constexpr float FadeSeconds = 0.4f;
     static constexpr float VolumeFadeSeconds = 2;
+    static inline const std::vector<std::string> FacebookReadPermissions{"public_profile", "email",
+                                                                         "user_friends"};
 
     // Scene configuration.
     engine::Handle<engine::RichTextLabel> UserIDLabel;

@@ -1,5 +1,6 @@
 #include "game/menu/PillarBox.h"
 
+#include "engine/Display.h"
 #include "engine/GameObject.h"
 #include "engine/stage/Camera.h"
 
@@ -16,7 +17,15 @@ void PillarBox::Start() {
     Apply();
 }
 
+void PillarBox::Update() {
+    if (engine::Display::ScreenSize() != appliedSize)
+        Apply();
+}
+
 void PillarBox::Apply() {
-    if (engine::Camera* camera = gameObject()->GetComponent<engine::Camera>())
-        camera->viewport = ViewportFor(camera->ScreenSize());
+    appliedSize = engine::Display::ScreenSize();
+    if (engine::Camera* camera = gameObject()->GetComponent<engine::Camera>()) {
+        camera->SetScreenSize(appliedSize);
+        camera->viewport = ViewportFor(appliedSize);
+    }
 }

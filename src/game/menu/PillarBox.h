@@ -1,7 +1,7 @@
 #pragma once
 // Fits the camera on its object to a 16:9 picture on any screen: bars above and below on taller
-// screens, left and right on wider ones. It sets the viewport when it first starts; the platform calls
-// Apply again when the window changes size.
+// screens, left and right on wider ones. It sets the viewport when it first starts, and again whenever
+// the screen changes size (a desktop window being resized); the camera then works in screen pixels.
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -13,9 +13,13 @@ public:
 
     // The viewport that fits that aspect into a screen of the given size in pixels.
     static engine::Rect ViewportFor(engine::Vec2 screenSize);
-    // Sets the camera's viewport for its current screen size.
+    // Sets the camera's screen size and viewport for the screen as it is now.
     void Apply();
 
 protected:
     void Start() override;
+    void Update() override;
+
+private:
+    engine::Vec2 appliedSize;
 };

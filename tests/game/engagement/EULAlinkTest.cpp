@@ -19,10 +19,7 @@ TEST(EULAlinkTest, EachButtonOpensItsPageFromTheDeploymentSettings) {
     const engine::Settings saved = engine::Settings::Current();
     engine::Settings::SetCurrent(settings);
     std::vector<std::string> opened;
-    engine::Browser::SetOpener([&](std::string_view url) {
-        opened.emplace_back(url);
-        return true;
-    });
+    engine::Browser::SetOpener([&](const std::string& url) { opened.push_back(url); });
 
     auto* links = harness.engine().CreateObject("Links")->AddComponent<EULAlink>();
     links->OpenHelp();
@@ -38,6 +35,7 @@ TEST(EULAlinkTest, EachButtonOpensItsPageFromTheDeploymentSettings) {
     own->OpenEULA();
     EXPECT_EQ(opened.back(), "https://other.test/terms");
     engine::Settings::SetCurrent(saved);
+    engine::Browser::SetOpener(nullptr);
 }
 
 }  // namespace

@@ -97,13 +97,21 @@ TEST(PillarBoxTest, TallScreensGetBarsAboveAndBelowAndWideOnesAtTheSides) {
     EXPECT_GT(PillarBox::ViewportFor({1920, 1080}).x, 0);
 }
 
-TEST_F(MenuWidgetsTest, PillarBoxSetsItsCameraWhenItStarts) {
+TEST_F(MenuWidgetsTest, PillarBoxFitsItsCameraWhenItStartsAndWhenTheScreenIsResized) {
+    engine::Display::SetScreenSize({1080, 2340});
     GameObject* object = eng.CreateObject("Main Camera");
     auto* camera = object->AddComponent<engine::Camera>();
-    camera->SetScreenSize({1080, 2340});
     object->AddComponent<PillarBox>();
     harness.Step();
     EXPECT_EQ(camera->viewport, PillarBox::ViewportFor({1080, 2340}));
+    EXPECT_EQ(camera->ScreenSize(), (Vec2{1080, 2340}));
+
+    engine::Display::SetScreenSize({2560, 1080});
+    harness.Step();
+    EXPECT_EQ(camera->viewport, PillarBox::ViewportFor({2560, 1080}));
+    // The band keeps 16:9 in pixels.
+    const Rect band = camera->PixelRect();
+    EXPECT_NEAR(band.width / band.height, 1.777f, 1e-3f);
 }
 
 TEST_F(MenuWidgetsTest, TheDragThresholdFollowsTheScreenDensity) {
