@@ -1,12 +1,13 @@
 #include "scenes/GameScenes.h"
 
 #include "engine/loading/SceneRegistry.h"
+#include "scenes/LoginScene.h"
 #include "scenes/StoryScene.h"
 
 namespace GameScenes {
 
 void Register(engine::SceneRegistry& registry, const std::string& contentFolder) {
-    registry.Register(Login, std::vector<engine::SceneBuildStep>{});
+    LoginScene::Register(registry);
     registry.Register(MainMenu, std::vector<engine::SceneBuildStep>{});
     StoryScene::Register(registry, contentFolder);
 }

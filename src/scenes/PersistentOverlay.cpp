@@ -188,8 +188,8 @@ AlertPopup* buildAlert(engine::Engine& engine, GameObject* parent, const std::st
     return popup;
 }
 
-ModalPopup* buildModal(engine::Engine& engine, GameObject* parent) {
-    auto* popup = makePopupRoot<ModalPopup>(engine, "ModalPopup", parent);
+ModalPopup* buildModal(engine::Engine& engine, GameObject* parent, const std::string& name = "ModalPopup") {
+    auto* popup = makePopupRoot<ModalPopup>(engine, name, parent);
     GameObject* root = popup->gameObject();
     engine::Handle<ModalPopup> self(popup);
     popup->titleLabel = makeTitle(engine, root);
@@ -345,6 +345,11 @@ PersistentOverlay PersistentOverlay::Build(engine::Engine& engine) {
     if (!built.loading)
         built.loading = buildLoading(engine);
     return built;
+}
+
+ModalPopup* PersistentOverlay::BuildModalPopup(engine::Engine& engine, GameObject* parent,
+                                               const std::string& name) {
+    return buildModal(engine, parent, name);
 }
 
 bool PersistentOverlay::CatchesTaps() {

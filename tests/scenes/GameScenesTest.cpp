@@ -9,6 +9,7 @@
 #include "game/content/SceneLoader.h"
 #include "game/popup/NotificationBar.h"
 #include "game/popup/PopupManager.h"
+#include "game/startup/LoginPage.h"
 #include "game/story/DialogueSystem.h"
 #include "game/text/DialogueBoxManager.h"
 #include "scenes/PersistentOverlay.h"
@@ -38,7 +39,7 @@ protected:
 TEST_F(GameScenesTest, TheThreeScenesLoadAndTheOverlayCarriesOn) {
     EXPECT_EQ(eng.Scenes().Names(), (std::vector<std::string>{"Login", "MainMenu", "Story"}));
     load(GameScenes::Login);
-    EXPECT_TRUE(eng.ActiveScene()->Roots().empty());
+    EXPECT_NE(eng.FindObjectOfType<LoginPage>(), nullptr);
 
     load(GameScenes::Story);
     DialogueSystem* first = eng.FindObjectOfType<DialogueSystem>();

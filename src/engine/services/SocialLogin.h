@@ -54,7 +54,8 @@ public:
     void Init(InitCallback onInitComplete) override;
     bool IsInitialized() const override { return initialized; }
     void ActivateApp() override;
-    void LogInWithReadPermissions(const std::vector<std::string>& permissions, LoginCallback callback) override;
+    void LogInWithReadPermissions(const std::vector<std::string>& permissions,
+                                  LoginCallback callback) override;
     bool IsLoggedIn() const override { return !userID.empty(); }
     std::string CurrentUserID() const override { return userID; }
     void LogOut() override;
