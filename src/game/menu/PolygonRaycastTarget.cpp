@@ -11,6 +11,20 @@ void PolygonRaycastTarget::Awake() {
 }
 
 void PolygonRaycastTarget::OnEnable() {
+    filterGraphic();
+}
+
+void PolygonRaycastTarget::Start() {
+    // The scene may add the shape or the graphic after this component; they are there by the first frame.
+    if (!polyCollider)
+        polyCollider = gameObject()->GetComponent<engine::PolygonCollider2D>();
+    if (!rectangle)
+        rectangle = gameObject()->GetComponent<engine::RectTransform>();
+    if (!filtered)
+        filterGraphic();
+}
+
+void PolygonRaycastTarget::filterGraphic() {
     engine::Graphic* graphic = gameObject()->GetComponent<engine::Graphic>();
     if (!graphic)
         return;

@@ -29,9 +29,12 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
 
 private:
+    void filterGraphic();
+
     engine::Handle<engine::PolygonCollider2D> polyCollider;
     engine::Handle<engine::RectTransform> rectangle;
     engine::Handle<engine::Graphic> filtered;

@@ -12,5 +12,10 @@ void ShowFPS::Update() {
     // A frame that took no time has no rate to show.
     if (!label || !(deltaTime > 0))
         return;
-    label->SetText(std::to_string(static_cast<long long>(std::ceil(1 / deltaTime))));
+    const long long rate = static_cast<long long>(std::ceil(1 / deltaTime));
+    // The label lays its text out again on every change; most frames show the same number.
+    if (rate != shown) {
+        shown = rate;
+        label->SetText(std::to_string(rate));
+    }
 }

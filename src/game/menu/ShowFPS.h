@@ -16,4 +16,7 @@ public:
 
 protected:
     void Update() override;
+
+private:
+    long long shown = -1;
 };

@@ -13,13 +13,17 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PolygonCollider2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RichTextLabel.h"
 #include "engine/ui/UITestScene.h"
 #include "game/menu/AdaptiveDragThreshold.h"
 #include "game/menu/ButtonOnClickBounce.h"
+#include "game/menu/ChapterButtonWaving.h"
 #include "game/menu/ChapterPackBG.h"
 #include "game/menu/FPSLock.h"
 #include "game/menu/PillarBox.h"
 #include "game/menu/PolygonRaycastTarget.h"
+#include "game/menu/ScaleBreathingAnimation.h"
+#include "game/menu/ShowFPS.h"
 #include "game/menu/SystemUICanvas.h"
 
 namespace {
@@ -222,6 +226,42 @@ TEST_F(MenuWidgetsTest, FPSLockAsksForItsFrameRateWithoutVSync) {
     object->SetActive(true);
     EXPECT_EQ(engine::Display::TargetFrameRate(), 30);
     EXPECT_EQ(engine::Display::VSyncCount(), 0);
+}
+
+TEST_F(MenuWidgetsTest, DecorationsFollowRealTimeAndTheScrolledList) {
+    GameObject* heart = eng.CreateObject("Heart");
+    heart->transform.localScale = {2, 2, 1};
+    heart->AddComponent<ScaleBreathingAnimation>()->Power = 0.1f;
+    harness.StepFor(0.5);  // sin(0.5 pi) = 1: the widest point
+    EXPECT_NEAR(heart->transform.localScale.x, 2.2f, 1e-4f);
+    eng.SetTimeScale(0);
+    harness.StepFor(1);  // sin(1.5 pi) = -1, paused game or not
+    EXPECT_NEAR(heart->transform.localScale.y, 1.8f, 1e-4f);
+    eng.SetTimeScale(1);
+
+    // A chapter button at x 524 in a list scrolled to -100: its picture shifts by (-100 + 300) x 0.1.
+    GameObject* list = engine::CreateUIObjectAt(eng, "List", canvas, {-100, 0, 3000, 600});
+    GameObject* button = engine::CreateUIObjectAt(eng, "Chapter", list, {524, 100, 300, 400});
+    GameObject* picture = engine::CreateUIObject(eng, "Picture", button, {300, 400});
+    auto* waving = button->AddComponent<ChapterButtonWaving>();
+    waving->contentTransform = picture;
+    waving->xOffset = 5;
+    harness.Step();
+    EXPECT_FLOAT_EQ(engine::RectTransform::LocalPositionOf(*picture).x, 25);
+}
+
+TEST(ShowFPSTest, TheLabelShowsTheSmoothedRateRoundedUp) {
+    engine::Harness frames(0.021);  // 47.6 frames a second
+    GameObject* canvas = engine::CreateCanvas(frames.engine(), "Canvas");
+    auto* label = engine::CreateUIObject(frames.engine(), "FPS", canvas, {200, 80})
+                      ->AddComponent<engine::RichTextLabel>();
+    auto* fps = label->gameObject()->AddComponent<ShowFPS>();
+    fps->fpsText = label;
+    frames.Step();
+    // The first frame counts a tenth: 0.0021 s reads as 477 frames a second.
+    EXPECT_EQ(label->Text(), "477");
+    frames.Step(300);
+    EXPECT_EQ(label->Text(), "48");
 }
 
 }  // namespace
