@@ -135,6 +135,26 @@ CatalogueBook ReadBook(const json& value, const std::string& path, std::string& 
             book.chapterPrices[*chapter] = priceReader.Int(key.c_str());
         }
     }
+    if (const json* keys = reader.Optional("chapter_required_keys")) {
+        if (!keys->is_object()) {
+            reader.fail("chapter_required_keys", "is not an object");
+            return book;
+        }
+        Reader keyReader(*keys, reader.Path("chapter_required_keys"), error);
+        for (const auto& [key, value] : keys->items()) {
+            auto chapter = ChapterNumber(key);
+            if (!chapter) {
+                keyReader.fail(key, "is not a chapter number");
+                return book;
+            }
+            std::string storyKey = keyReader.String(key.c_str());
+            if (keyReader.Ok() && storyKey.empty()) {
+                keyReader.fail(key, "is empty");
+                return book;
+            }
+            book.requiredKeys[*chapter] = std::move(storyKey);
+        }
+    }
     return book;
 }
 
@@ -206,6 +226,14 @@ std::int32_t Catalogue::ChapterPrice(std::int32_t bookId, std::int32_t chapterId
         return 0;
     auto it = book->chapterPrices.find(chapterId);
     return it == book->chapterPrices.end() ? 0 : it->second;
+}
+
+std::string Catalogue::RequiredKey(std::int32_t bookId, std::int32_t chapterId) const {
+    const CatalogueBook* book = FindBook(bookId);
+    if (!book)
+        return {};
+    auto it = book->requiredKeys.find(chapterId);
+    return it == book->requiredKeys.end() ? std::string() : it->second;
 }
 
 nlohmann::ordered_json Catalogue::Reply(
