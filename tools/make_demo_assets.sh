@@ -728,26 +728,30 @@ loop() {
   "$SOX" -R "$tmp/mix.wav" -C 0 "$target"
 }
 
+# song OUT SECONDS "CHORD" "CHORD" "CHORD" "CHORD" NOTE:SECONDS...: four chords of SECONDS each (each a
+# list of notes) under a melody of the same length, as one loop.
+song() {
+  local target=$1 secs=$2 i
+  shift 2
+  local -a pads=()
+  for i in 1 2 3 4; do
+    # shellcheck disable=SC2086 # a chord is a list of notes
+    chord "$tmp/pad$i.wav" "$secs" $1
+    pads+=("$tmp/pad$i.wav")
+    shift
+  done
+  "$SOX" -R "${pads[@]}" "$tmp/pad.wav"
+  melody "$tmp/tune.wav" "$@"
+  loop "$target" "$tmp/pad.wav" "$tmp/tune.wav" "$(awk "BEGIN { print $secs * 4 }")"
+}
+
 make_music() {
   # Harbour at dusk, 10 s: F, Am, B flat, C, warm and unhurried.
-  chord "$tmp/h1.wav" 2.5 F3 A3 C4 F4
-  chord "$tmp/h2.wav" 2.5 E3 A3 C4 E4
-  chord "$tmp/h3.wav" 2.5 D3 F3 Bb3 F4
-  chord "$tmp/h4.wav" 2.5 E3 G3 C4 G4
-  "$SOX" -R "$tmp/h1.wav" "$tmp/h2.wav" "$tmp/h3.wav" "$tmp/h4.wav" "$tmp/hpad.wav"
-  melody "$tmp/htune.wav" C5:0.625 A4:0.625 F5:1.25 E5:0.625 C5:0.625 A4:1.25 \
-    D5:0.625 F5:0.625 Bb4:1.25 C5:0.625 E5:0.625 G5:1.25
-  loop "$out/music/harbour_loop.ogg" "$tmp/hpad.wav" "$tmp/htune.wav" 10
-
+  song "$out/music/harbour_loop.ogg" 2.5 "F3 A3 C4 F4" "E3 A3 C4 E4" "D3 F3 Bb3 F4" "E3 G3 C4 G4" \
+    C5:0.625 A4:0.625 F5:1.25 E5:0.625 C5:0.625 A4:1.25 D5:0.625 F5:0.625 Bb4:1.25 C5:0.625 E5:0.625 G5:1.25
   # Rooftop at night, 12 s: Dm9, B flat maj7, Gm7, A sus, hushed and starry.
-  chord "$tmp/n1.wav" 3 D3 F3 A3 E4
-  chord "$tmp/n2.wav" 3 Bb2 D3 F3 A3
-  chord "$tmp/n3.wav" 3 G2 Bb2 D3 F3
-  chord "$tmp/n4.wav" 3 A2 D3 E3 A3
-  "$SOX" -R "$tmp/n1.wav" "$tmp/n2.wav" "$tmp/n3.wav" "$tmp/n4.wav" "$tmp/npad.wav"
-  melody "$tmp/ntune.wav" A5:0.75 r:0.75 E5:0.75 F5:0.75 D5:1.5 r:1.5 \
-    F5:0.75 A5:0.75 G5:1.5 E5:0.75 D5:0.75 C#5:1.5
-  loop "$out/music/rooftop_loop.ogg" "$tmp/npad.wav" "$tmp/ntune.wav" 12
+  song "$out/music/rooftop_loop.ogg" 3 "D3 F3 A3 E4" "Bb2 D3 F3 A3" "G2 Bb2 D3 F3" "A2 D3 E3 A3" \
+    A5:0.75 r:0.75 E5:0.75 F5:0.75 D5:1.5 r:1.5 F5:0.75 A5:0.75 G5:1.5 E5:0.75 D5:0.75 C#5:1.5
 }
 
 make_sfx() {
@@ -1071,51 +1075,39 @@ make_covers() {
   done
 }
 
-# The main screen's carousel: a cover per story book (480 x 720) and a banner per book (1280 x 400).
+# The main screen's carousel: a cover per story book (480 x 720, drawn at 300 x 450 under the book's name,
+# which the menu writes on its own ribbon along the bottom) and a banner per book (1280 x 400).
+book_cover() {
+  local target=$1 picture=$2
+  png "$target" \( "$picture" -resize x720 -gravity center -crop 480x720+0+0 +repage \) -gravity northwest \
+    -fill none -stroke '#e7a6c0' -strokewidth 12 -draw "roundrectangle 6,6 473,713 30,30" -stroke none \
+    -fill none -stroke '#fbe3ec' -strokewidth 3 -draw "roundrectangle 20,20 459,699 22,22" -stroke none +dither -colors 128
+}
+
 make_book_art() {
   local bgs="$book/shared/backgrounds/bg"
   mkdir -p "$menu"
-  png "$menu/book_1.png" \( "$book/book/bk102_ch1/cg/cg_lanterns.png" -resize x720 -gravity center -crop 480x720+0+0 +repage \) \
-    -gravity northwest -fill none -stroke '#e7a6c0' -strokewidth 12 -draw "roundrectangle 6,6 473,713 30,30" -stroke none \
-    -fill '#fffaf4e8' -draw "roundrectangle 30,560 449,690 20,20" \
-    -font "$FONT" -pointsize 40 -fill '#5a3a58' -size 400x110 -background none -gravity center \
-    caption:'Lanterns over Lanternreach' -geometry +40+570 -gravity northwest -compose over -composite -colors 128
-  png "$menu/book_0.png" \( "$book/book/bk101_ch1/cg/cg_ferry.png" -resize x720 -gravity center -crop 480x720+0+0 +repage \) \
-    -gravity northwest -fill none -stroke '#e7a6c0' -strokewidth 12 -draw "roundrectangle 6,6 473,713 30,30" -stroke none \
-    -fill '#fffaf4e8' -draw "roundrectangle 30,560 449,690 20,20" \
-    -font "$FONT" -pointsize 44 -fill '#5a3a58' -size 400x110 -background none -gravity center \
-    caption:'The Last Ferry' -geometry +40+570 -gravity northwest -compose over -composite -colors 128
-  png "$menu/banner_1.png" \( "$book/book/bk102_ch1/cg/cg_lanterns.png" -resize 1280x -gravity center -crop 1280x400+0+0 +repage \) \
+  book_cover "$menu/book_1.png" "$book/book/bk102_ch1/cg/cg_lanterns.png"
+  book_cover "$menu/book_0.png" "$book/book/bk101_ch1/cg/cg_ferry.png"
+  png "$menu/banner_1.png" \( "$book/book/bk102_ch1/cg/cg_lanterns.png" -resize 1280x -gravity north -crop 1280x400+0+90 +repage \) \
     -gravity northwest \( -size 400x1280 gradient:'#2a1a3ad0'-'#2a1a3a00' -rotate -90 \) -compose over -composite \
     -font "$FONT" -pointsize 54 -fill '#fff3e8' -annotate +60+170 'Lanterns over' -annotate +60+240 'Lanternreach' \
-    -pointsize 28 -fill '#f7c3d5' -annotate +62+300 'Four chapters. Two hearts. One island.' -colors 128
+    -pointsize 28 -fill '#f7c3d5' -annotate +62+300 'Four chapters. Two hearts. One island.' +dither -colors 96
   png "$menu/banner_2.png" \( "$bgs/lamp_room.png" -resize 1280x -gravity center -crop 1280x400+0+0 +repage \) \
     -gravity northwest \( -size 400x1280 gradient:'#2a1a3ad0'-'#2a1a3a00' -rotate -90 \) -compose over -composite \
     -font "$FONT" -pointsize 54 -fill '#fff3e8' -annotate +60+190 'A hidden chapter' \
-    -pointsize 28 -fill '#f7c3d5' -annotate +62+250 'Grow closer to Maren or Ilias to light the lamp.' -colors 128
+    -pointsize 28 -fill '#f7c3d5' -annotate +62+250 'Grow closer to Maren or Ilias to light the lamp.' +dither -colors 96
 }
 
 # Music and effects of the new chapters, in the demo's manner.
 make_book_sounds() {
   local music="$book/shared/sounds/music" sfx="$book/shared/sounds/sfx"
   # At sea, 10 s: C, G/B, Am, F, swaying.
-  chord "$tmp/s1.wav" 2.5 C3 G3 C4 E4
-  chord "$tmp/s2.wav" 2.5 B2 G3 B3 D4
-  chord "$tmp/s3.wav" 2.5 A2 E3 A3 C4
-  chord "$tmp/s4.wav" 2.5 F2 C3 F3 A3
-  "$SOX" -R "$tmp/s1.wav" "$tmp/s2.wav" "$tmp/s3.wav" "$tmp/s4.wav" "$tmp/spad.wav"
-  melody "$tmp/stune.wav" E5:0.625 G5:0.625 C6:1.25 B5:0.625 G5:0.625 D5:1.25 \
-    C5:0.625 E5:0.625 A5:1.25 G5:0.625 F5:0.625 C5:1.25
-  loop "$music/sea_loop.ogg" "$tmp/spad.wav" "$tmp/stune.wav" 10
+  song "$music/sea_loop.ogg" 2.5 "C3 G3 C4 E4" "B2 G3 B3 D4" "A2 E3 A3 C4" "F2 C3 F3 A3" \
+    E5:0.625 G5:0.625 C6:1.25 B5:0.625 G5:0.625 D5:1.25 C5:0.625 E5:0.625 A5:1.25 G5:0.625 F5:0.625 C5:1.25
   # The storm night, 12 s: Em, C, D, Bm, low and restless.
-  chord "$tmp/t1.wav" 3 E2 B2 E3 G3
-  chord "$tmp/t2.wav" 3 C2 G2 C3 E3
-  chord "$tmp/t3.wav" 3 D2 A2 D3 F#3
-  chord "$tmp/t4.wav" 3 B1 F#2 B2 D3
-  "$SOX" -R "$tmp/t1.wav" "$tmp/t2.wav" "$tmp/t3.wav" "$tmp/t4.wav" "$tmp/tpad.wav"
-  melody "$tmp/ttune.wav" B4:0.75 r:0.75 G4:0.75 A4:0.75 E4:1.5 r:1.5 \
-    G4:0.75 B4:0.75 A4:1.5 F#4:0.75 D4:0.75 B3:1.5
-  loop "$music/storm_loop.ogg" "$tmp/tpad.wav" "$tmp/ttune.wav" 12
+  song "$music/storm_loop.ogg" 3 "E2 B2 E3 G3" "C2 G2 C3 E3" "D2 A2 D3 F#3" "B1 F#2 B2 D3" \
+    B4:0.75 r:0.75 G4:0.75 A4:0.75 E4:1.5 r:1.5 G4:0.75 B4:0.75 A4:1.5 F#4:0.75 D4:0.75 B3:1.5
   # The longer effects are Ogg Vorbis like the music; the short ones stay WAV.
   # Rain: filtered noise that swells in and out.
   "$SOX" -R -n -r "$RATE" -c 1 -b 16 "$tmp/rain.wav" synth 2.5 pinknoise highpass 900 lowpass 6000 \

@@ -28,6 +28,7 @@
 #include "game/account/PlayerAccount.h"
 #include "game/affinity/AffinityDictionary.h"
 #include "game/affinity/UnlockableKeyDictionary.h"
+#include "game/menu/ChapterNames.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -139,15 +140,12 @@ TEST(DemoBook, TheMenuArchivesHoldWhatTheMenusAskFor) {
     PackedBook packed;
     const json books = catalogue();
 
-    // Names and descriptions of every chapter.
-    ASSERT_TRUE(packed.Has("chapternames"));
-    std::set<std::pair<int, int>> named;
-    const json names = json::parse(packed.Read("chapternames", "ChapterNames.json"));
-    for (const json& name : names["Names"]) {
-        EXPECT_FALSE(name["Name"].get<std::string>().empty());
-        EXPECT_FALSE(name["Description"].get<std::string>().empty());
-        named.insert({name["bookID"].get<int>(), name["chapterID"].get<int>()});
-    }
+    // Names and descriptions of every chapter, as chapter selection reads them.
+    ASSERT_TRUE(packed.Has(ChapterNames::BundleName));
+    std::string error;
+    const std::optional<ChapterNames> names = ChapterNames::FromJson(
+        packed.Read(ChapterNames::BundleName, std::string(ChapterNames::AssetName) + ".json"), error);
+    ASSERT_TRUE(names) << error;
     // A cover per chapter and a locked cover per book; both thumbnails of every CG.
     ASSERT_TRUE(packed.Has("cgthumbnail"));
     const std::vector<std::string> thumbnails = packed.Entries("cgthumbnail");
@@ -165,7 +163,8 @@ TEST(DemoBook, TheMenuArchivesHoldWhatTheMenusAskFor) {
             for (int c = 1; c <= book["total_chapter"].get<int>(); ++c) {
                 const std::string cover = "bk" + id + "_ch" + std::to_string(c);
                 EXPECT_EQ(packed.Entries("bookcover/" + cover), std::vector<std::string>{cover + ".png"});
-                EXPECT_TRUE(named.count({book["book_id"].get<int>(), c})) << cover;
+                EXPECT_FALSE(names->getName(book["book_id"], c).empty()) << cover;
+                EXPECT_FALSE(names->getDescription(book["book_id"], c).empty()) << cover;
             }
             if (categoryId >= 3 && categoryId <= 7) {
                 const std::string cg = book["book_name"];
@@ -192,7 +191,6 @@ TEST(DemoBook, TheMenuArchivesHoldWhatTheMenusAskFor) {
     EXPECT_EQ(unlockedCGs, cgBooks);
 
     ASSERT_TRUE(packed.Has("affinity"));
-    std::string error;
     auto dictionary =
         AffinityDictionary::FromJson(packed.Read("affinity", "AffinityDictionary_Book1.json"), error);
     ASSERT_TRUE(dictionary) << error;
