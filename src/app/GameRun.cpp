@@ -26,19 +26,10 @@
 
 namespace {
 
-struct GameOptions {
-    std::string server;
-    std::string contentUrl;
-    std::string profile;
-    std::vector<PressAt> presses;  // sorted by time once parsing is finished
-    AnswerOptions answers;
+struct GameOptions : GameLaunchOptions {
     double dt = 1.0 / 60.0;
     double maxSeconds = 300;
     std::string stopOnScene;
-    // A picture of the last frame, at this window size in pixels.
-    std::string screenshot;
-    int width = 1280;
-    int height = 720;
     bool listButtons = false;
     bool lineBuffered = false;
     bool verbose = false;
@@ -64,7 +55,7 @@ const std::string kUsage =
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::optional<std::string> error;
-        if (ParseAnswerOption(args, i, o.answers, error)) {
+        if (ParseGameLaunchOption(args, i, o, error)) {
             if (error)
                 return error;
             continue;
@@ -84,24 +75,8 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameO
             o.lineBuffered = true;
         } else if (a == "--verbose") {
             o.verbose = true;
-        } else if (a == "--server") {
-            problem = text(o.server, "the game server's URL");
-        } else if (a == "--content-url") {
-            problem = text(o.contentUrl, "the content server's URL");
-        } else if (a == "--profile") {
-            problem = text(o.profile, "a profile name");
         } else if (a == "--stop-on-scene") {
             problem = text(o.stopOnScene, "a scene name");
-        } else if (a == "--screenshot") {
-            problem = text(o.screenshot, "a file name");
-        } else if (a == "--size") {
-            if (i + 1 >= args.size() || !ParseWindowSize(args[++i], o.width, o.height))
-                return "--size needs WIDTHxHEIGHT in pixels";
-        } else if (a == "--press") {
-            PressAt press;
-            if (i + 1 >= args.size() || !ParsePress(args[++i], press))
-                return "--press needs NAME@SECONDS";
-            o.presses.push_back(std::move(press));
         } else if (a == "--dt" || a == "--max-seconds") {
             double d;
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
@@ -121,11 +96,7 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameO
         return problem;
     if (auto problem = CheckGameSeconds("--max-seconds", o.maxSeconds))
         return problem;
-    if (auto problem = CheckGameSeconds("--press", o.presses.empty() ? 0 : o.presses.back().seconds))
-        return problem;
-    std::stable_sort(o.presses.begin(), o.presses.end(),
-                     [](const PressAt& a, const PressAt& b) { return a.seconds < b.seconds; });
-    return std::nullopt;
+    return FinishGameLaunchOptions(o);
 }
 
 int listButtons(std::ostream& out) {
@@ -179,14 +150,6 @@ std::optional<std::string> saveScreenshot(engine::Engine& engine, const GameOpti
 }
 
 }  // namespace
-
-bool ParsePress(const std::string& text, PressAt& out) {
-    const std::size_t at = text.rfind('@');
-    if (at == std::string::npos || at == 0)
-        return false;
-    out.button = text.substr(0, at);
-    return ParseSeconds(text.substr(at + 1), out.seconds) && out.seconds >= 0;
-}
 
 bool WantsGame(const std::vector<std::string>& args) {
     return std::find(args.begin(), args.end(), "--game") != args.end();

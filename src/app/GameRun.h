@@ -8,14 +8,6 @@
 #include <string>
 #include <vector>
 
-// A press on a named button at a game time, as --press NAME@SECONDS gives it.
-struct PressAt {
-    std::string button;
-    double seconds = 0;
-};
-// "NAME@SECONDS"; the name may itself hold "@", the last one separates.
-bool ParsePress(const std::string& text, PressAt& out);
-
 // Whether the command line asks for the game rather than a script (--game anywhere).
 bool WantsGame(const std::vector<std::string>& args);
 

@@ -4,10 +4,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/GameRun.h"
 #include "app/GameSetup.h"
+#include "app/NotificationDisplay.h"
 #include "app/ScriptedAnswers.h"
 #include "app/StoryLaunch.h"
+#include "app/WindowKeys.h"
 #include "app/desktop/DesktopWindow.h"
 #include "app/desktop/FrameLoop.h"
 #include "app/desktop/MixerAudioBackend.h"
@@ -20,27 +21,17 @@
 #include "engine/net/HttpClient.h"
 #include "engine/services/SocialLogin.h"
 #include "engine/ui/Button.h"
-#include "game/content/LoadingBar.h"
 #include "game/popup/ModalPopup.h"
-#include "game/popup/PopupManager.h"
 #include "game/story/DialogueSystem.h"
 #include "game/text/ChoiceDialogueBox.h"
 #include "scenes/GameScenes.h"
 #include "scenes/MainMenuScene.h"
-#include "scenes/PersistentOverlay.h"
 #include "scenes/SceneButtons.h"
 
 namespace {
 
-struct PlayOptions {
-    std::string server;
-    std::string contentUrl;
-    std::string profile;
-    std::string screenshot;
+struct PlayOptions : GameLaunchOptions {
     std::optional<double> at;
-    std::vector<PressAt> presses;
-    AnswerOptions answers;
-    desktop::WindowOptions window;
     bool showFps = false;
     bool verbose = false;
 };
@@ -67,28 +58,13 @@ constexpr const char* kConsentText = "Velorath would like to use your public pro
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, PlayOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::optional<std::string> error;
-        if (ParseAnswerOption(args, i, o.answers, error)) {
+        if (ParseGameLaunchOption(args, i, o, error)) {
             if (error)
                 return error;
             continue;
         }
         const std::string& a = args[i];
-        auto text = [&](std::string& into, const char* what) -> std::optional<std::string> {
-            if (i + 1 >= args.size() || args[i + 1].empty())
-                return a + " needs " + what;
-            into = args[++i];
-            return std::nullopt;
-        };
-        std::optional<std::string> problem;
-        if (a == "--server") {
-            problem = text(o.server, "the game server's URL");
-        } else if (a == "--content-url") {
-            problem = text(o.contentUrl, "the content server's URL");
-        } else if (a == "--profile") {
-            problem = text(o.profile, "a profile name");
-        } else if (a == "--screenshot") {
-            problem = text(o.screenshot, "a file name");
-        } else if (a == "--show-fps") {
+        if (a == "--show-fps") {
             o.showFps = true;
         } else if (a == "--verbose") {
             o.verbose = true;
@@ -97,19 +73,9 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, PlayO
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
                 return "--at needs a number of seconds";
             o.at = d;
-        } else if (a == "--press") {
-            PressAt press;
-            if (i + 1 >= args.size() || !ParsePress(args[++i], press))
-                return "--press needs NAME@SECONDS";
-            o.presses.push_back(std::move(press));
-        } else if (a == "--size") {
-            if (i + 1 >= args.size() || !ParseWindowSize(args[++i], o.window.width, o.window.height))
-                return "--size needs WIDTHxHEIGHT in pixels";
         } else {
             return "unknown option " + a;
         }
-        if (problem)
-            return problem;
     }
     if (o.server.empty())
         return "play needs --server URL";
@@ -118,12 +84,7 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, PlayO
     if (o.at)
         if (auto problem = CheckGameSeconds("--at", *o.at))
             return problem;
-    for (const PressAt& press : o.presses)
-        if (auto problem = CheckGameSeconds("--press", press.seconds))
-            return problem;
-    std::stable_sort(o.presses.begin(), o.presses.end(),
-                     [](const PressAt& a, const PressAt& b) { return a.seconds < b.seconds; });
-    return std::nullopt;
+    return FinishGameLaunchOptions(o);
 }
 
 DialogueSystem* story(engine::Engine& engine) {
@@ -142,26 +103,10 @@ desktop::KeyHandlers keyHandlers(engine::Engine& engine) {
         if (DialogueSystem* system = story(engine))
             system->ToggleAuto();
     };
-    // While a popup shows, Enter presses its confirming button and Escape its cancel button, where it
-    // has one, in the next frame's input as a click would arrive.
-    auto pressPopup = [&engine](bool cancel) {
-        PopupManager* manager = PopupManager::Instance();
-        Popup* popup = manager ? manager->ActivePopup() : nullptr;
-        if (!popup || (cancel && !popup->HasCancel()))
-            return false;
-        if (LoadingBar::IsLoading())
-            return true;
-        engine::Handle<Popup> target(popup);
-        engine.QueueFrameStartAction([target, cancel] {
-            if (Popup* p = target.Get())
-                cancel ? p->PressCancel() : p->PressConfirm();
-        });
-        return true;
-    };
-    keys.confirm = [pressPopup] { return pressPopup(false); };
+    keys.confirm = [&engine] { return WindowKeys::PressPopup(engine, WindowKeys::PopupKey::Confirm); };
     // Escape answers a popup, else goes back in the menu where a back button shows.
-    keys.cancel = [&engine, pressPopup] {
-        if (pressPopup(true))
+    keys.cancel = [&engine] {
+        if (WindowKeys::PressPopup(engine, WindowKeys::PopupKey::Cancel))
             return true;
         engine::Button* back = SceneButtons::Find(engine, MainMenuScene::BackButtonName);
         if (!back)
@@ -170,15 +115,7 @@ desktop::KeyHandlers keyHandlers(engine::Engine& engine) {
         return true;
     };
     keys.choose = [&engine](int option) {
-        engine::Handle<ChoiceDialogueBox> box(engine.FindObjectOfType<ChoiceDialogueBox>());
-        if (!box || !box->CanBePressed() || PersistentOverlay::CatchesTaps())
-            return false;
-        const ChoiceSide side = option == 0 ? ChoiceSide::Left : ChoiceSide::Right;
-        engine.QueueFrameStartAction([box, side] {
-            if (ChoiceDialogueBox* b = box.Get())
-                b->Press(side);
-        });
-        return true;
+        return WindowKeys::PressChoice(engine, engine.FindObjectOfType<ChoiceDialogueBox>(), option);
     };
     return keys;
 }
@@ -220,10 +157,11 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         ~RestoreAudio() { engine::Audio::SetBackend(nullptr); }
     } restoreAudio;
     GameSetup setup(options.profile, options.server, options.contentUrl);
+    NotificationSession notifications(!options.profile.empty() && !screenshotMode);
     engine::Engine engine;
 
     std::string error;
-    window = desktop::DesktopWindow::Open(options.window, error);
+    window = desktop::DesktopWindow::Open({"Velorath", options.width, options.height}, error);
     if (!window) {
         err << "velorath play: " << error << "\n";
         return 1;
@@ -274,6 +212,7 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         return 0;
     }
 
+    DesktopNotifier notifier(StartNotificationDelivery(engine));
     desktop::FrameLoopOptions loop;
     loop.targetFrameRate =
         engine::Settings::Current().GetIntAtLeast("TARGET_FRAME_RATE", 1, kDefaultFrameRate);
