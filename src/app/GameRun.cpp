@@ -11,8 +11,11 @@
 #include "app/ScriptedAnswers.h"
 #include "app/StoryLaunch.h"
 #include "app/Transcript.h"
+#include "app/desktop/DesktopWindow.h"
+#include "app/desktop/SceneRenderer.h"
 #include "engine/AssetFolders.h"
 #include "engine/Harness.h"
+#include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -20,6 +23,7 @@
 #include "engine/loading/SceneRegistry.h"
 #include "engine/net/HttpClient.h"
 #include "engine/services/SocialLogin.h"
+#include "engine/ui/RichTextLabel.h"
 #include "scenes/GameScenes.h"
 #include "scenes/PersistentOverlay.h"
 #include "scenes/SceneButtons.h"
@@ -40,6 +44,10 @@ struct GameOptions {
     double dt = 1.0 / 60.0;
     double maxSeconds = 300;
     std::string stopOnScene;
+    // A picture of the last frame, at this window size in pixels.
+    std::string screenshot;
+    int width = 1280;
+    int height = 720;
     bool listButtons = false;
     bool lineBuffered = false;
     bool verbose = false;
@@ -49,7 +57,7 @@ const std::string kUsage =
     std::string(
         "usage: velorath run --game --server URL [--content-url URL] [--press NAME@SECONDS]...\n"
         "                    [--profile NAME] [--dt S] [--max-seconds S] [--stop-on-scene NAME]\n"
-        "                    [--line-buffered] [--verbose] ") +
+        "                    [--screenshot FILE.png [--size WxH]] [--line-buffered] [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath run --game --list-buttons\n"
@@ -58,7 +66,9 @@ const std::string kUsage =
     "object per line for every event. --press presses the button of that name (see --list-buttons) at\n"
     "that game time, as a tap on its middle would, so a popup or the loading overlay over it takes the\n"
     "press. The content server is the game server's \"vantrel2bundle/\" unless --content-url names another.\n"
-    "The run stops after --max-seconds (300) or once --stop-on-scene's scene is active.\n";
+    "The run stops after --max-seconds (300) or once --stop-on-scene's scene is active; --screenshot then\n"
+    "saves its last frame as a PNG (1280x720 unless --size says otherwise; without a display, set\n"
+    "SDL_VIDEODRIVER=dummy) and lists the texts it shows.\n";
 
 // "NAME@SECONDS"; the name may itself hold "@", the last one separates.
 bool parsePress(const std::string& text, PressAt& out) {
@@ -100,6 +110,11 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameO
             problem = text(o.profile, "a profile name");
         } else if (a == "--stop-on-scene") {
             problem = text(o.stopOnScene, "a scene name");
+        } else if (a == "--screenshot") {
+            problem = text(o.screenshot, "a file name");
+        } else if (a == "--size") {
+            if (i + 1 >= args.size() || !ParseWindowSize(args[++i], o.width, o.height))
+                return "--size needs WIDTHxHEIGHT in pixels";
         } else if (a == "--press") {
             PressAt press;
             if (i + 1 >= args.size() || !parsePress(args[++i], press))
@@ -156,6 +171,35 @@ void press(engine::Engine& engine, Transcript& transcript, const std::string& sc
     line.Add("button", name).Add("scene", scene).Add("found", button != nullptr);
     if (button)
         line.Add("landed", SceneButtons::Press(engine, *button));
+}
+
+// The texts a player sees on the frame: labels that are active and not faded out, in draw order.
+std::string shownTexts(engine::Engine& engine) {
+    std::string list = "[";
+    for (engine::RichTextLabel* label : engine.FindObjectsOfType<engine::RichTextLabel>()) {
+        const std::string text = label->VisibleText();
+        if (text.empty() || label->DrawColor().a <= 0)
+            continue;
+        list += (list.size() > 1 ? ", " : "") + Transcript::Quote(text);
+    }
+    return list + "]";
+}
+
+// Draws the engine's frame into a window of that size and saves it. Returns an error text, or nothing.
+std::optional<std::string> saveScreenshot(engine::Engine& engine, const GameOptions& options,
+                                          Transcript& transcript) {
+    std::string error;
+    std::unique_ptr<desktop::DesktopWindow> window =
+        desktop::DesktopWindow::Open({"Velorath", options.width, options.height}, error);
+    if (!window)
+        return error;
+    desktop::SceneRenderer renderer(window->Renderer());
+    engine.Input().screenSize = window->PixelSize();
+    renderer.Draw(engine);
+    if (!window->SaveScreenshot(options.screenshot, error))
+        return "cannot save '" + options.screenshot + "': " + error;
+    transcript.Event("Screenshot").Add("file", options.screenshot).AddRaw("texts", shownTexts(engine));
+    return std::nullopt;
 }
 
 }  // namespace
@@ -252,6 +296,11 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
         events.AfterFrame();
         answers.AfterFrame();
     }
+    if (!options.screenshot.empty())
+        if (auto problem = saveScreenshot(engine, options, transcript)) {
+            err << "velorath run: " << *problem << "\n";
+            return 1;
+        }
     transcript.Event("Stopped").Add("reason", reason);
     return 0;
 }

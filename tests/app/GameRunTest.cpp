@@ -1,11 +1,16 @@
 // `velorath run --game`: the start-up scene played headless against the reference server started here.
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +270,46 @@ TEST_F(GameRun, MaintenanceChecksAgainEachTimeTheAlertIsConfirmed) {
     // The last check may still be on its way when the run ends.
     const std::size_t checks = values(all, "Request", "endpoint").size();
     EXPECT_TRUE(checks == titles.size() || checks == titles.size() + 1) << transcript;
+}
+
+// SDL's dummy video driver draws the window in memory with the software renderer: no display needed. The
+// program runs on its own, beside the game's content folder that the build gathers for it.
+TEST_F(GameRun, TheTitleScreenShowsItsPictureStartButtonAndTexts) {
+    start();
+    const std::string shot = (dir / "title.png").string();
+    const std::string output = (dir / "transcript.txt").string();
+    const std::string command =
+        "env SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
+        std::string(VELORATH_BINARY) + " run --game --server " + server->BaseUrl() +
+        " --max-seconds 1 --screenshot " + shot + " --size 640x360 >" + output + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(output);
+    const auto all = events({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    const auto shots = named(all, "Screenshot");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]["texts"], (nlohmann::json{"START", "New account"}));
+
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, 640);
+    EXPECT_EQ(rgba->h, 360);
+    auto pixel = [rgba](int x, int y) {
+        const auto* p = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The rose start button a third of the way up, left of its label; the dusk sky in a top corner; the
+    // cream of the name's first letter.
+    const auto button = pixel(250, 270), sky = pixel(10, 10), name = pixel(190, 100);
+    SDL_FreeSurface(rgba);
+    EXPECT_GT(button[0], 180);
+    EXPECT_GT(button[0], button[1] + 50);
+    EXPECT_LT(sky[0], 90);
+    EXPECT_GT(sky[2], sky[1]);
+    EXPECT_GT(name[0], 230);
+    EXPECT_GT(name[1], 220);
 }
 
 TEST_F(GameRun, TheButtonListNamesTheStartButton) {
