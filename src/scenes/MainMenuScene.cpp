@@ -13,13 +13,17 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UIBuilders.h"
 #include "game/account/BookList.h"
+#include "game/engagement/SettingPanel.h"
+#include "game/menu/AdaptiveDragThreshold.h"
 #include "game/menu/BookSelect.h"
+#include "game/menu/ButtonOnClickBounce.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/Tutorial.h"
 #include "game/menu/UIState_Main_Main.h"
 #include "game/menu/UIState_Main_Setting.h"
 #include "scenes/GameScenes.h"
+#include "scenes/SettingsScreen.h"
 
 namespace {
 
@@ -85,13 +89,22 @@ engine::GameObject* anchoredObject(engine::Engine& engine, const std::string& na
     return object;
 }
 
+// A springy press on a menu button.
+void bounce(engine::Button& button) {
+    auto* feedback = button.gameObject()->AddComponent<ButtonOnClickBounce>();
+    feedback->power = {0.12f, 0.12f, 0};
+    feedback->duration = 0.35f;
+}
+
 engine::Button* sideButton(engine::Engine& engine, const std::string& name, engine::GameObject* parent,
                            const std::string& sprite) {
     engine::GameObject* object = anchoredObject(engine, name, parent, {0, 1}, {0, 1}, {0, 1},
                                                 {kSideButtonHiddenX, kSideButtonY}, kSideButtonSize);
     object->AddComponent<engine::Image>()->sprite = sprite;
     object->SetActive(false);
-    return object->AddComponent<engine::Button>();
+    auto* button = object->AddComponent<engine::Button>();
+    bounce(*button);
+    return button;
 }
 
 // Every state but the main one offers the way back to the main screen.
@@ -177,6 +190,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
     panel->SetActive(false);
     galleryButton = engine::CreateButton(engine, GalleryButtonName, panel, kGalleryButtonRect);
     galleryButton->gameObject()->GetComponent<engine::Image>()->sprite = "ui/menu_button";
+    bounce(*galleryButton);
     addLabel(engine, galleryButton->gameObject(), "Label",
              {0, 0, kGalleryButtonRect.width, kGalleryButtonRect.height}, "Gallery", kButtonFontSize,
              kLightInkColor);
@@ -211,6 +225,8 @@ void MainMenuScene::buildLayers(engine::Engine& engine) {
 
 void MainMenuScene::bind(engine::Engine& engine) {
     engine::GameObject* driver = engine.CreateObject("MainMenu");
+    // Drags start after the same finger movement whatever the screen's density.
+    driver->AddComponent<AdaptiveDragThreshold>();
     engine::GameObject* host = engine.CreateObject("MenuUI");
     mainMenu = driver->AddComponent<MainMenu>();
     mainMenu->BGM = engine::AudioClipLibrary::Resolve(MusicName);
@@ -226,6 +242,12 @@ void MainMenuScene::bind(engine::Engine& engine) {
     menuUI->Backbutton = rectOf(backButton->gameObject());
     menuUI->Settingbutton = rectOf(settingsButton->gameObject());
     mainState->tutorial = tutorial;
+    engine::Handle<UIState_Main_Setting> setting = settingState;
+    settingPanel = SettingsScreen::Build(engine, settingsLayer, [setting] {
+                       if (setting)
+                           setting->GoToMain();
+                   }).panel;
+    menuUI->SettingPanel = settingPanel;
 
     engine::Handle<UIState_Main_Main> main = mainState;
     engine::Handle<MenuUI> ui = menuUI;
@@ -278,6 +300,7 @@ void MainMenuScene::FillCarousel(engine::Engine& engine) {
         auto* group = object->AddComponent<engine::FadeGroup>();
         object->AddComponent<engine::Image>()->sprite = book->book_image;
         auto* button = object->AddComponent<engine::Button>();
+        bounce(*button);
         const int id = bookID;
         button->onClick.Add([main, id] {
             if (main)

@@ -14,6 +14,7 @@
 class BookSelect;
 class MainMenu;
 class MenuUI;
+class SettingPanel;
 class Tutorial;
 class UIState_Main_Main;
 class UIState_Main_Setting;
@@ -49,6 +50,7 @@ struct MainMenuScene {
     engine::GameObject* chapterSelectLayer = nullptr;
     engine::GameObject* galleryLayer = nullptr;
     engine::GameObject* settingsLayer = nullptr;
+    SettingPanel* settingPanel = nullptr;
 
     // Replaces the loaded scenes with a new "MainMenu" scene.
     static MainMenuScene Build(engine::Engine& engine);
