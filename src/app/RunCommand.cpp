@@ -5,6 +5,8 @@
 #include <iostream>
 #include <optional>
 
+#include "app/GameRun.h"
+#include "app/NotificationDisplay.h"
 #include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
 #include "app/StoryTranscript.h"
@@ -14,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/net/HttpClient.h"
+#include "engine/services/WallClock.h"
 #include "game/account/PlayerAccount.h"
 #include "game/story/DialogueSystem.h"
 #include "scenes/StoryScene.h"
@@ -31,6 +34,7 @@ struct RunOptions {
     std::string server;   // the game server's base URL; empty plays offline
     std::string profile;  // the player's store; empty keeps it in memory
     std::optional<std::pair<int, int>> chapter;
+    std::optional<engine::WallClock::TimePoint> wallClock;  // the local time the run starts at
 };
 
 const std::string kUsage =
@@ -40,17 +44,21 @@ const std::string kUsage =
         "                    [--user ID] [--key NAME=VALUE]... [--affinity DIR] [--max-seconds S]\n"
         "                    [--stop-after-end S] [--trace-text] [--trace-stage] [--line-buffered]\n"
         "                    [--server URL [--chapter BOOK,CHAPTER]] [--profile NAME] [--assets DIR]...\n"
+        "                    [--wall-clock YYYY-MM-DDTHH:MM:SS]\n"
         "                    [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n"
+    "       velorath run --game --server URL [options]   (the whole game; velorath run --game --help)\n"
     "\n"
     "Plays the script headless with a fixed frame time and prints one JSON object per line for every event.\n"
     "--assets DIR adds a folder of shared art after the script's own; --verbose adds information lines\n"
     "to the transcript; --trace-text and --trace-stage add every change of the shown text and every move\n"
     "of figures and camera. The transcript is written out as the run goes when stdout is a terminal or\n"
     "with --line-buffered, else in blocks and when it ends. The exit status is 0 when it ran, 2 for bad\n"
-    "arguments or a script that does not load.\n";
+    "arguments or a script that does not load.\n"
+    "The wall clock, which scheduled notifications follow, starts at the real time, or at --wall-clock in\n"
+    "local time, and moves with the game time.\n";
 
 // "BOOK,CHAPTER" as two integers.
 bool parseChapter(const std::string& text, std::pair<int, int>& out) {
@@ -88,6 +96,9 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             if (i + 1 >= args.size() || !parseChapter(args[++i], chapter))
                 return "--chapter needs BOOK,CHAPTER";
             o.chapter = chapter;
+        } else if (a == "--wall-clock") {
+            if (i + 1 >= args.size() || !(o.wallClock = ParseLocalDateTime(args[++i])))
+                return "--wall-clock needs a local date and time, YYYY-MM-DDTHH:MM:SS";
         } else if (a == "--dt" || a == "--max-seconds" || a == "--stop-after-end") {
             double d;
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
@@ -120,6 +131,8 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsGame(args))
+        return GameRunCommand(args, out, err);
     if (WantsHelp(args)) {
         out << kUsage;
         return 0;
@@ -138,6 +151,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     struct StoreGuard {
         ~StoreGuard() { engine::PlayerPrefs::SetStore(nullptr); }
     } storeGuard;
+    NotificationSession notifications(!options.profile.empty());
     const bool online = !options.server.empty();
     if (online)
         engine::Settings::Current().Set("GAME_SERVER_URL", options.server);
@@ -187,6 +201,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!online)
         StoryLaunch::ApplyPlayer(options.story);
     launch.PrepareGame(engine);
+    RunWallClock wallClock(engine, options.wallClock);
+    TranscribeNotifications(StartNotificationDelivery(engine), transcript);
 
     StoryScene story = StoryScene::Build(engine, launch.Folder());
     DialogueSystem& system = *story.dialogueSystem;

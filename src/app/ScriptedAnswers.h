@@ -4,7 +4,8 @@
 // that title once the popup takes presses; --prompt TEXT is typed into prompt popups and confirmed
 // (unless an --answer names the prompt's title); --choose L,R,... presses the left or right option of
 // each story choice in turn once it takes presses, the last letter repeating. A popup or choice no
-// answer names stays up. --ads watch|close|fail answers every ad video: watched to its end, closed
+// answer names stays up; --social accept|refuse answers the social-login consent (refused when not
+// given and headless). --ads watch|close|fail answers every ad video: watched to its end, closed
 // early, or never shown because no network fills. Each kind of scripted answer is parsed and given
 // here, in one place.
 
@@ -31,6 +32,9 @@ struct AnswerOptions {
     std::vector<std::pair<std::string, std::string>> popupAnswers;
     std::optional<std::string> promptText;
     std::vector<ChoiceSide> choices{};
+    // Whether the player grants the social login its permissions; nothing leaves the consent to whoever
+    // else asks it (a dialog in a window; headless, nobody, which refuses).
+    std::optional<bool> socialAccept{};
     std::optional<AdsAnswer> ads{};
 };
 

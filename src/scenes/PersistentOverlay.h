@@ -5,6 +5,8 @@
 // loading overlay over them and an ad video over everything. Layout numbers are in the 1920 x 1080
 // canvas's units.
 
+#include <string>
+
 #include "engine/Engine.h"
 
 namespace engine {
@@ -14,6 +16,7 @@ class GameObject;
 class AdVideoView;
 class ChapterModalPopup;
 class LoadingBar;
+class ModalPopup;
 class NotificationBar;
 class Popup;
 class PopupManager;
@@ -39,6 +42,9 @@ struct PersistentOverlay {
     // the scene below: the rule the UI applies to pointer presses, for taps that arrive some other way
     // (keys, scripted taps).
     static bool CatchesTaps();
+    // A two-button dialog in the overlay's look under `parent`, for a scene that places popups of its own.
+    static ModalPopup* BuildModalPopup(engine::Engine& engine, engine::GameObject* parent,
+                                       const std::string& name);
     // The popup showing now if a player could press its buttons: it has faded in, and neither the
     // loading overlay nor an ad video covers it.
     static Popup* PressablePopup();
