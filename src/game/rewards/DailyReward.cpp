@@ -1,11 +1,12 @@
 #include "game/rewards/DailyReward.h"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 #include <memory>
 
 #include "engine/Log.h"
-#include "engine/UtcClock.h"
+#include "engine/UtcDateTime.h"
+#include "engine/services/WallClock.h"
 #include "game/account/GameConfig.h"
 #include "game/account/PlayerAccount.h"
 #include "game/content/LoadingBar.h"
@@ -53,7 +54,7 @@ void DailyReward::refill() {
         }
         return;
     }
-    const double left = std::trunc(static_cast<double>(*refresh) - engine::UtcNowSeconds());
+    const std::int64_t left = *refresh - engine::WallClock::Now().time_since_epoch().count();
     if (left <= 0) {
         countdown = IdleCountdown;
         account->SetDailyRewardTimes(config->DailyRewardHeartsMaxCount());

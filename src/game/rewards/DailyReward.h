@@ -1,8 +1,8 @@
 #pragma once
 // The daily reward: a few free claims per period, each paid for by a rewarded video and reported to
 // the server, which answers with the new balance. It keeps the account's allowance in step with the
-// configuration's refresh time (read as UTC), offers the reward in a dialog and runs one claim as a
-// task: video, report, confirmation. It does not show the menu's button or counter.
+// configuration's refresh time (read as UTC, against the WallClock), offers the reward in a dialog and runs
+// one claim as a task: video, report, confirmation. It does not show the menu's button or counter.
 
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,7 @@
 
 #include "game/rewards/DailyReward.h"
 
+#include <cmath>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -11,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AdsFixture.h"
-#include "engine/UtcClock.h"
+#include "engine/services/WallClock.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/UIBuilders.h"
@@ -43,6 +44,16 @@ protected:
     GameConfig* config = nullptr;
     DailyReward* reward = nullptr;
 
+    // The wall clock reads noon when the engine's unscaled time is `atNoon`, and whole seconds from there.
+    void setClock(double atNoon) {
+        engine::Engine& eng = frames->h.engine();
+        engine::WallClock::Set([&eng, atNoon] {
+            return engine::WallClock::TimePoint(std::chrono::seconds(
+                static_cast<std::int64_t>(std::floor(kNoon + eng.unscaledTime() - atNoon + 1e-6))));
+        });
+    }
+    void TearDown() override { engine::WallClock::Set(nullptr); }
+
     void SetUp() override {
         UseServer(server.Base());
         frames = std::make_unique<Frames>();
@@ -55,7 +66,7 @@ protected:
                 return object->AddComponent<ModalPopup>();
             });
         ads = std::make_unique<TestModeAds>(eng);
-        engine::SetUtcClock([&eng] { return kNoon + eng.unscaledTime(); });
+        setClock(0);
         account = PlayerAccount::Instance();
         config = GameConfig::Instance();
         reward = DailyReward::Instance();
@@ -120,9 +131,7 @@ TEST_F(DailyRewardTest, TheOfferTitleCountsTheClaimsLeftAndItsContentIsTheAmount
 
 TEST_F(DailyRewardTest, TheCountdownRunsToTheRefreshTimeAndThenTheAllowanceRefills) {
     // The clock reads noon exactly in the next frame, and the refresh time is 90 s after it.
-    engine::Engine& eng = frames->h.engine();
-    const double nextFrame = static_cast<double>(frames->h.Frame() + 1) * frames->h.dt;
-    engine::SetUtcClock([&eng, nextFrame] { return kNoon + (eng.unscaledTime() - nextFrame); });
+    setClock(static_cast<double>(frames->h.Frame() + 1) * frames->h.dt);
     config->ApplyJson({{"daily_reward_hearts", 5},
                        {"daily_reward_hearts_max_count", 3},
                        {"daily_refresh_time", "2026-12-24T12:01:30Z"}});
@@ -132,10 +141,9 @@ TEST_F(DailyRewardTest, TheCountdownRunsToTheRefreshTimeAndThenTheAllowanceRefil
     EXPECT_TRUE(reward->RewardObtainable());
     frames->h.StepFor(1);
     EXPECT_EQ(reward->Countdown(), 89);
-    frames->h.StepFor(87.5);
+    frames->h.StepFor(88);
     EXPECT_EQ(reward->Countdown(), 1);
     EXPECT_EQ(account->DailyRewardTimes(), 1);
-    // Whole seconds, truncated: with less than one left the countdown reads 0 and the allowance refills.
     frames->h.StepFor(1);
     EXPECT_EQ(account->DailyRewardTimes(), 3);
     EXPECT_EQ(reward->Countdown(), DailyReward::IdleCountdown);

@@ -1,20 +1,10 @@
-#include "engine/UtcClock.h"
+#include "engine/UtcDateTime.h"
 
 #include <cctype>
-#include <chrono>
-
-#include "engine/Engine.h"
 
 namespace engine {
 
 namespace {
-
-std::function<double()>& clockOverride() {
-    static std::function<double()> now;
-    static bool registered = (ProcessState::RegisterReset([] { now = nullptr; }), true);
-    (void)registered;
-    return now;
-}
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -67,17 +57,6 @@ private:
 };
 
 }  // namespace
-
-double UtcNowSeconds() {
-    if (auto& now = clockOverride())
-        return now();
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-void SetUtcClock(std::function<double()> now) {
-    clockOverride() = std::move(now);
-}
 
 std::optional<std::int64_t> ParseUtcDateTime(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
