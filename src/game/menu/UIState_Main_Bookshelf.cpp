@@ -16,6 +16,7 @@
 #include "game/menu/ChapterList.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuArchives.h"
+#include "game/menu/MenuTweens.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/UIState_Main_Main.h"
 
@@ -77,17 +78,7 @@ engine::Task UIState_Main_Bookshelf::Init(MenuUI* UI) {
 
 void UIState_Main_Bookshelf::OnEnter(MenuUI* UI) {
     menuUI = UI;
-    engine::Handle<UIState_Main_Bookshelf> self(this);
-    engine()
-        .Tweens()
-        .DelayedCall(
-            ActivateDelaySeconds,
-            [self] {
-                if (self)
-                    self->isActive = true;
-            },
-            true)
-        .SetTarget(this);
+    menutweens::After(*this, ActivateDelaySeconds, [this] { isActive = true; });
     selectedChapter.reset();
     if (engine::RectTransform* frame = UI->ChapterListRect.Get()) {
         engine().Tweens().Kill(frame);
@@ -115,19 +106,8 @@ void UIState_Main_Bookshelf::OnExit(MenuUI* UI) {
     isActive = false;
     selectedChapter.reset();
     engine().Tweens().Kill(this);
-    if (engine::RectTransform* frame = UI->ChapterListRect.Get()) {
-        engine().Tweens().Kill(frame);
-        engine::Handle<engine::RectTransform> closing(frame);
-        const engine::Vec2 size = frameSize;
-        engine::TweenSizeDelta(*frame, {-parentWidth(*frame), size.y}, FrameSeconds)
-            .SetEase(engine::Ease::OutCubic)
-            .OnComplete([closing, size] {
-                if (engine::RectTransform* f = closing.Get()) {
-                    f->gameObject()->SetActive(false);
-                    f->sizeDelta = size;
-                }
-            });
-    }
+    if (engine::RectTransform* frame = UI->ChapterListRect.Get())
+        menutweens::ResizeAndHide(*frame, {-parentWidth(*frame), frameSize.y}, FrameSeconds, frameSize);
     if (engine::RectTransform* strip = UI->CharacterMenus.Get()) {
         engine().Tweens().Kill(strip);
         engine::Handle<engine::RectTransform> closing(strip);

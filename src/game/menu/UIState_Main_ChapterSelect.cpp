@@ -14,6 +14,7 @@
 #include "game/menu/ChapterList.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuArchives.h"
+#include "game/menu/MenuTweens.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/UIState_Main_Main.h"
 #include "game/popup/PopupManager.h"
@@ -98,20 +99,14 @@ void UIState_Main_ChapterSelect::SetupSubgallery(int bookID) {
     }
     engine::Log::Info(std::to_string(static_cast<int>(x)));
     engine::Handle<ChapterList> row(list);
-    engine()
-        .Tweens()
-        .DelayedCall(
-            RowScrollDelaySeconds,
-            [row, x] {
-                if (ChapterList* l = row.Get()) {
-                    if (auto* rect = l->gameObject()->GetComponent<engine::RectTransform>())
-                        rect->anchoredPosition.x = x;
-                    else
-                        l->gameObject()->transform.localPosition.x = x;
-                }
-            },
-            true)
-        .SetTarget(this);
+    menutweens::After(*this, RowScrollDelaySeconds, [row, x] {
+        if (ChapterList* l = row.Get()) {
+            if (auto* rect = l->gameObject()->GetComponent<engine::RectTransform>())
+                rect->anchoredPosition.x = x;
+            else
+                l->gameObject()->transform.localPosition.x = x;
+        }
+    });
 }
 
 void UIState_Main_ChapterSelect::OnEnter(MenuUI* UI) {
@@ -132,7 +127,7 @@ void UIState_Main_ChapterSelect::OnEnter(MenuUI* UI) {
             .SetUpdate(true)
             .OnComplete(activate);
     } else {
-        engine().Tweens().DelayedCall(OpenDelaySeconds + OpenSeconds, activate, true).SetTarget(this);
+        menutweens::After(*this, OpenDelaySeconds + OpenSeconds, activate);
     }
     if (engine::RectTransform* title = UI->ChapterSelectTitle.Get())
         engine::TweenAnchorPosY(*title, TitleShownY, TitleInSeconds).SetDelay(TitleInDelaySeconds);
@@ -142,20 +137,11 @@ void UIState_Main_ChapterSelect::OnExit(MenuUI* UI) {
     menuUI = UI;
     isActive = false;
     if (engine::RectTransform* frame = UI->ChapterListRect.Get()) {
-        engine().Tweens().Kill(frame);
-        const engine::Vec2 size = frame->sizeDelta;
         engine::GameObject* parent = frame->gameObject()->Parent();
         const auto* parentRect = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
         const float parentWidth = parentRect ? std::abs(parentRect->sizeDelta.x) : 0.0f;
-        engine::Handle<engine::RectTransform> closing(frame);
-        engine::TweenSizeDelta(*frame, {-parentWidth, size.y}, CloseSeconds)
-            .SetEase(engine::Ease::OutCubic)
-            .OnComplete([closing, size] {
-                if (engine::RectTransform* f = closing.Get()) {
-                    f->gameObject()->SetActive(false);
-                    f->sizeDelta = size;
-                }
-            });
+        const engine::Vec2 size = frame->sizeDelta;
+        menutweens::ResizeAndHide(*frame, {-parentWidth, size.y}, CloseSeconds, size);
     }
     if (engine::RectTransform* title = UI->ChapterSelectTitle.Get())
         engine::TweenAnchorPosY(*title, TitleHiddenY, TitleOutSeconds);

@@ -5,16 +5,14 @@
 #include "engine/AssetFolders.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Tween.h"
-#include "engine/ui/FadeGroup.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/UITweens.h"
 #include "game/account/BookList.h"
 #include "game/account/PlayerAccount.h"
 #include "game/content/Operation_LoadAssetBundle.h"
 #include "game/menu/ChapterList.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuArchives.h"
+#include "game/menu/MenuTweens.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/UIState_Main_GallerySelect.h"
 #include "game/menu/UIState_Main_Main.h"
@@ -112,31 +110,10 @@ void UIState_Main_Gallery::SelectChapter(int bookID, int chapterid) {
 
 void UIState_Main_Gallery::OnEnter(MenuUI* UI) {
     menuUI = UI;
-    engine::Handle<UIState_Main_Gallery> self(this);
-    engine()
-        .Tweens()
-        .DelayedCall(
-            ActivateDelaySeconds,
-            [self] {
-                if (self)
-                    self->isActive = true;
-            },
-            true)
-        .SetTarget(this);
+    menutweens::After(*this, ActivateDelaySeconds, [this] { isActive = true; });
     engine::Handle<engine::FadeGroup> panel = UI->GalleryPanel;
-    engine()
-        .Tweens()
-        .DelayedCall(
-            PanelDelaySeconds,
-            [panel] {
-                if (engine::FadeGroup* p = panel.Get()) {
-                    p->engine().Tweens().Kill(p);
-                    p->gameObject()->SetActive(true);
-                    engine::TweenFade(*p, 1, PanelFadeInSeconds);
-                }
-            },
-            true)
-        .SetTarget(this);
+    menutweens::After(*this, PanelDelaySeconds,
+                      [panel] { menutweens::FadeIn(panel.Get(), PanelFadeInSeconds); });
     SetupSubgallery(defaultcategoryID);
 }
 
@@ -145,14 +122,7 @@ void UIState_Main_Gallery::OnExit(MenuUI* UI) {
     isActive = false;
     // A quick exit must not let the entry's late activation or panel fade run.
     engine().Tweens().Kill(this);
-    if (engine::FadeGroup* panel = UI->GalleryPanel.Get()) {
-        engine().Tweens().Kill(panel);
-        engine::Handle<engine::FadeGroup> closing(panel);
-        engine::TweenFade(*panel, 0, PanelFadeOutSeconds).OnComplete([closing] {
-            if (engine::FadeGroup* p = closing.Get())
-                p->gameObject()->SetActive(false);
-        });
-    }
+    menutweens::FadeOutAndHide(UI->GalleryPanel.Get(), PanelFadeOutSeconds);
 }
 
 void UIState_Main_Gallery::GoToGallerySelect() {

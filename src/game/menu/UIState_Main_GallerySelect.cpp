@@ -1,37 +1,10 @@
 #include "game/menu/UIState_Main_GallerySelect.h"
 
-#include "engine/GameObject.h"
 #include "engine/Tween.h"
-#include "engine/ui/FadeGroup.h"
-#include "engine/ui/UITweens.h"
+#include "game/menu/MenuTweens.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/UIState_Main_Gallery.h"
 #include "game/menu/UIState_Main_Main.h"
-
-namespace {
-
-// Shows the group and fades it in, replacing any fade it had running.
-void fadeInGroup(engine::FadeGroup* group, float seconds) {
-    if (!group)
-        return;
-    group->gameObject()->SetActive(true);
-    group->engine().Tweens().Kill(group);
-    engine::TweenFade(*group, 1, seconds);
-}
-
-// Fades the group out after the delay and hides it at the end.
-void fadeOutGroup(engine::FadeGroup* group, float delaySeconds, float seconds) {
-    if (!group)
-        return;
-    group->engine().Tweens().Kill(group);
-    engine::Handle<engine::FadeGroup> closing(group);
-    engine::TweenFade(*group, 0, seconds).SetDelay(delaySeconds).OnComplete([closing] {
-        if (engine::FadeGroup* g = closing.Get())
-            g->gameObject()->SetActive(false);
-    });
-}
-
-}  // namespace
 
 engine::Task UIState_Main_GallerySelect::Init(MenuUI* UI) {
     menuUI = UI;
@@ -41,29 +14,13 @@ engine::Task UIState_Main_GallerySelect::Init(MenuUI* UI) {
 
 void UIState_Main_GallerySelect::OnEnter(MenuUI* UI) {
     menuUI = UI;
-    engine::Handle<UIState_Main_GallerySelect> self(this);
-    engine()
-        .Tweens()
-        .DelayedCall(
-            ActivateDelaySeconds,
-            [self] {
-                if (self)
-                    self->isActive = true;
-            },
-            true)
-        .SetTarget(this);
+    menutweens::After(*this, ActivateDelaySeconds, [this] { isActive = true; });
     engine::Handle<engine::FadeGroup> panel = UI->GalleryPanel;
     engine::Handle<engine::FadeGroup> picker = UI->GallerySelect;
-    engine()
-        .Tweens()
-        .DelayedCall(
-            FadeDelaySeconds,
-            [panel, picker] {
-                fadeInGroup(panel.Get(), FadeInSeconds);
-                fadeInGroup(picker.Get(), FadeInSeconds);
-            },
-            true)
-        .SetTarget(this);
+    menutweens::After(*this, FadeDelaySeconds, [panel, picker] {
+        menutweens::FadeIn(panel.Get(), FadeInSeconds);
+        menutweens::FadeIn(picker.Get(), FadeInSeconds);
+    });
 }
 
 void UIState_Main_GallerySelect::OnExit(MenuUI* UI) {
@@ -72,8 +29,8 @@ void UIState_Main_GallerySelect::OnExit(MenuUI* UI) {
     engine().Tweens().Kill(this);
     // The picker fades on its own: the gallery, entered next, takes over the panel's fade at once, and
     // the picker must still go.
-    fadeOutGroup(UI->GalleryPanel.Get(), FadeOutDelaySeconds, FadeOutSeconds);
-    fadeOutGroup(UI->GallerySelect.Get(), FadeOutDelaySeconds, FadeOutSeconds);
+    menutweens::FadeOutAndHide(UI->GalleryPanel.Get(), FadeOutSeconds, FadeOutDelaySeconds);
+    menutweens::FadeOutAndHide(UI->GallerySelect.Get(), FadeOutSeconds, FadeOutDelaySeconds);
 }
 
 void UIState_Main_GallerySelect::GoToGallery(int categoryID) {
