@@ -4,7 +4,8 @@
 // that title once the popup takes presses; --prompt TEXT is typed into prompt popups and confirmed
 // (unless an --answer names the prompt's title); --choose L,R,... presses the left or right option of
 // each story choice in turn once it takes presses, the last letter repeating. A popup or choice no
-// answer names stays up. Each kind of scripted answer is parsed and given here, in one place.
+// answer names stays up; --social accept|refuse answers the social-login consent (refused when not
+// given and headless). Each kind of scripted answer is parsed and given here, in one place.
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,9 @@ struct AnswerOptions {
     std::vector<std::pair<std::string, std::string>> popupAnswers;
     std::optional<std::string> promptText;
     std::vector<ChoiceSide> choices{};
+    // Whether the player grants the social login its permissions; nothing leaves the consent to whoever
+    // else asks it (a dialog in a window; headless, nobody, which refuses).
+    std::optional<bool> socialAccept{};
 };
 
 // Reads --answer, --prompt or --choose at args[i], moving i past its value. Returns false when the argument

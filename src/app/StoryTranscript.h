@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/OverlayTranscript.h"
 #include "app/Transcript.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
@@ -36,7 +37,6 @@ private:
         std::string name;
         std::string lastVisible;
     };
-    void watchOverlay();
     void traceLabels();
     void traceFigures();
     void reportCamera();
@@ -51,8 +51,7 @@ private:
     // The duration of the last camera command, until the camera has come to rest after it.
     std::optional<float> pendingCameraDuration;
     engine::Scene* story = nullptr;
-    // The loading layers last written: icon, picture, bar.
-    int lastLayers = 0;
+    OverlayTranscript overlay;
     std::vector<TracedLabel> labels;
     std::vector<engine::RichTextLabel*> found;
 };

@@ -366,6 +366,11 @@ PersistentOverlay PersistentOverlay::Build(engine::Engine& engine) {
     return built;
 }
 
+ModalPopup* PersistentOverlay::BuildModalPopup(engine::Engine& engine, GameObject* parent,
+                                               const std::string& name) {
+    return buildModal<ModalPopup>(engine, parent, name);
+}
+
 bool PersistentOverlay::CatchesTaps() {
     if (LoadingBar::IsLoading())
         return true;

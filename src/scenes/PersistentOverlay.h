@@ -4,6 +4,8 @@
 // are drawn above any scene: popups over the scene, notices over popups, the loading overlay over
 // everything. Layout numbers are in the 1920 x 1080 canvas's units.
 
+#include <string>
+
 #include "engine/Engine.h"
 
 namespace engine {
@@ -12,6 +14,7 @@ class GameObject;
 
 class ChapterModalPopup;
 class LoadingBar;
+class ModalPopup;
 class NotificationBar;
 class Popup;
 class PopupManager;
@@ -35,6 +38,9 @@ struct PersistentOverlay {
     // below: the rule the UI applies to pointer presses, for taps that arrive some other way (keys,
     // scripted taps).
     static bool CatchesTaps();
+    // A two-button dialog in the overlay's look under `parent`, for a scene that places popups of its own.
+    static ModalPopup* BuildModalPopup(engine::Engine& engine, engine::GameObject* parent,
+                                       const std::string& name);
     // The popup showing now if a player could press its buttons: it has faded in, and the loading
     // overlay does not cover it.
     static Popup* PressablePopup();
