@@ -241,12 +241,21 @@ void buildGallery(engine::Engine& engine, MainMenuScene& menu, ChapterScreens& s
         const float x =
             (1920 - kTabSpacing * (last - first) - kTabSize.x) / 2 + kTabSpacing * (category - first);
         const Rect rect{x, kTabY, kTabSize.x, kTabSize.y};
-        auto* image = engine::CreateImage(engine, ChapterScreens::TabName(category), panelObject, rect);
-        auto* tab = image->gameObject()->AddComponent<engine::Toggle>();
-        auto* look = image->gameObject()->AddComponent<TabLook>();
+        // The tab's state is its toggle's; a click (or a press by name) on its button turns it on.
+        engine::Button* button =
+            engine::CreateButton(engine, ChapterScreens::TabName(category), panelObject, rect);
+        auto* image = button->gameObject()->GetComponent<engine::Image>();
+        auto* tab = button->gameObject()->AddComponent<engine::Toggle>();
+        tab->interactable = false;
+        engine::Handle<engine::Toggle> pressed(tab);
+        button->onClick.Add([pressed] {
+            if (pressed)
+                pressed->SetIsOn(true);
+        });
+        auto* look = button->gameObject()->AddComponent<TabLook>();
         look->toggle = tab;
         look->image = image;
-        addLabel(engine, image->gameObject(), "Label", {0, 0, rect.width, rect.height},
+        addLabel(engine, button->gameObject(), "Label", {0, 0, rect.width, rect.height},
                  ChapterScreens::CategoryTitle(category), kTabFontSize);
         gallery->TabToggles[static_cast<std::size_t>(category)] = tab;
     }
@@ -264,7 +273,7 @@ void buildGallery(engine::Engine& engine, MainMenuScene& menu, ChapterScreens& s
                     if (other)
                         other->SetIsOnWithoutNotify(false);
             } else if (tab) {
-                // A tap on the tab that is on keeps it on: some tab always is.
+                // Some tab is always on.
                 bool anyOn = false;
                 for (const auto& other : others)
                     anyOn = anyOn || (other && other->IsOn());
@@ -338,6 +347,13 @@ ChapterScreens ChapterScreens::Build(engine::Engine& engine, MainMenuScene& menu
     buildChapterSelect(engine, menu, screens, ui);
     buildGallery(engine, menu, screens, ui);
     return screens;
+}
+
+std::vector<DeclaredButton> ChapterScreens::Buttons() {
+    return {{"bk*", "a chapter of chapter selection, or a CG of the gallery (bk1_ch3: book 1, chapter 3)"},
+            {"GalleryTab*", "lists a CG category in the gallery (GalleryTab3 ... GalleryTab7)"},
+            {CategoriesButtonName, "opens the gallery's category picker"},
+            {"GalleryCategory*", "opens the gallery on a category (GalleryCategory3 ... GalleryCategory7)"}};
 }
 
 bool ChapterScreens::GoBack(MenuUI& ui) {

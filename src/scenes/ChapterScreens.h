@@ -6,6 +6,9 @@
 // are in the 1920 x 1080 canvas's units.
 
 #include <string>
+#include <vector>
+
+#include "scenes/SceneButtons.h"
 
 class MenuUI;
 struct MainMenuScene;
@@ -35,6 +38,8 @@ struct ChapterScreens {
 
     // Into the menu's chapter select and gallery layers; the states join its host after those there.
     static ChapterScreens Build(engine::Engine& engine, MainMenuScene& menu);
+    // The buttons these screens offer to presses by name, for the menu scene's list.
+    static std::vector<DeclaredButton> Buttons();
     // The back button's way out of these screens: true when one of them was showing.
     static bool GoBack(MenuUI& ui);
 };

@@ -76,10 +76,7 @@ TEST_F(ChapterScreensFlow, TheGalleryButtonOpensTheGalleryOnItsFirstTabAndTheBac
     EXPECT_EQ(menu->UI->ActiveState(), gallery);
     EXPECT_EQ(gallery->ListedCategory(), 6);
     harness.StepFor(1.0);
-    // A tab flips as a click flips it.
-    auto* tab = eng.FindObject(ChapterScreens::TabName(4))->GetComponent<engine::Toggle>();
-    ASSERT_TRUE(tab->IsInteractable());
-    tab->SetIsOn(!tab->IsOn());
+    ASSERT_TRUE(press(ChapterScreens::TabName(4)));
     EXPECT_EQ(gallery->ListedCategory(), 4);
     EXPECT_FALSE(gallery->TabToggles[3]->IsOn());
 
