@@ -201,9 +201,8 @@ void buildChapterSelect(engine::Engine& engine, MainMenuScene& menu, ChapterScre
     state->chapterPopupTemplate = engine::Template<ChapterModalPopup>(
         [eng](GameObject* parent) { return PersistentOverlay::BuildChapterPopup(*eng, parent); });
 
-    // The bookshelf shows its covers in the same row.
-    ChapterButtonTemplate cover = thumbnailButton(engine);
-    screens.bookshelf->CoverTemplate = cover;
+    // The bookshelf shows its covers in the same row, each on a card of a chapter button's size.
+    screens.bookshelf->CoverTemplate = chapterButton(engine, Color::White(), "");
 }
 
 void buildGallery(engine::Engine& engine, MainMenuScene& menu, ChapterScreens& screens, MenuUI& ui) {
