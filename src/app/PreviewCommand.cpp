@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/NotificationDisplay.h"
 #include "app/StoryLaunch.h"
 #include "app/desktop/DesktopWindow.h"
 #include "app/desktop/FrameLoop.h"
@@ -132,6 +133,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
             engine::PlayerPrefs::SetStore(nullptr);
         }
     } restore;
+    NotificationSession notifications(!options.profile.empty() && !screenshotMode);
     StoryLaunch launch;
     if (!launch.FetchChapter(options.story, err))
         return 2;
@@ -209,6 +211,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     }
 
+    DesktopNotifier notifier(StartNotificationDelivery(engine));
     desktop::FrameLoopOptions loop;
     loop.targetFrameRate = targetFrameRate;
     loop.showFrameTime = options.showFps;
