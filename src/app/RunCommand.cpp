@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/GameRun.h"
 #include "app/NotificationDisplay.h"
 #include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
@@ -48,6 +49,7 @@ const std::string kUsage =
     kAnswerUsage +
     "\n"
     "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n"
+    "       velorath run --game --server URL [options]   (the whole game; velorath run --game --help)\n"
     "\n"
     "Plays the script headless with a fixed frame time and prints one JSON object per line for every event.\n"
     "--assets DIR adds a folder of shared art after the script's own; --verbose adds information lines\n"
@@ -129,6 +131,8 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsGame(args))
+        return GameRunCommand(args, out, err);
     if (WantsHelp(args)) {
         out << kUsage;
         return 0;

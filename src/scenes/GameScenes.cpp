@@ -1,13 +1,15 @@
 #include "scenes/GameScenes.h"
 
 #include "engine/loading/SceneRegistry.h"
+#include "scenes/LoginScene.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/StoryScene.h"
 
 namespace GameScenes {
 
 void Register(engine::SceneRegistry& registry, const std::string& contentFolder) {
-    registry.Register(Login, std::vector<engine::SceneBuildStep>{});
-    registry.Register(MainMenu, std::vector<engine::SceneBuildStep>{});
+    LoginScene::Register(registry);
+    MainMenuScene::Register(registry);
     StoryScene::Register(registry, contentFolder);
 }
 
