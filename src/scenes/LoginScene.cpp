@@ -10,8 +10,8 @@
 #include "engine/ui/UIBuilders.h"
 #include "game/popup/ModalPopup.h"
 #include "game/startup/LoginPage.h"
-#include "scenes/GameScenes.h"
 #include "scenes/EngagementObjects.h"
+#include "scenes/GameScenes.h"
 #include "scenes/PersistentOverlay.h"
 #include "scenes/SceneButtons.h"
 
