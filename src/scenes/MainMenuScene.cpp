@@ -202,6 +202,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
         hint->SetActive(false);
         tutorial->TutorialObjects.emplace_back(group);
     }
+    buildRewards(engine);
 }
 
 void MainMenuScene::buildLayers(engine::Engine& engine) {
