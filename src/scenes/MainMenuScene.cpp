@@ -16,7 +16,6 @@
 #include "game/engagement/SettingPanel.h"
 #include "game/menu/AdaptiveDragThreshold.h"
 #include "game/menu/BookSelect.h"
-#include "game/menu/ButtonOnClickBounce.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/Tutorial.h"
@@ -24,6 +23,7 @@
 #include "game/menu/UIState_Main_Setting.h"
 #include "scenes/ChapterScreens.h"
 #include "scenes/GameScenes.h"
+#include "scenes/SceneUI.h"
 #include "scenes/SettingsScreen.h"
 
 namespace {
@@ -90,13 +90,6 @@ engine::GameObject* anchoredObject(engine::Engine& engine, const std::string& na
     return object;
 }
 
-// A springy press on a menu button.
-void bounce(engine::Button& button) {
-    auto* feedback = button.gameObject()->AddComponent<ButtonOnClickBounce>();
-    feedback->power = {0.12f, 0.12f, 0};
-    feedback->duration = 0.35f;
-}
-
 engine::Button* sideButton(engine::Engine& engine, const std::string& name, engine::GameObject* parent,
                            const std::string& sprite) {
     engine::GameObject* object = anchoredObject(engine, name, parent, {0, 1}, {0, 1}, {0, 1},
@@ -104,7 +97,7 @@ engine::Button* sideButton(engine::Engine& engine, const std::string& name, engi
     object->AddComponent<engine::Image>()->sprite = sprite;
     object->SetActive(false);
     auto* button = object->AddComponent<engine::Button>();
-    bounce(*button);
+    addPressBounce(*button);
     return button;
 }
 
@@ -193,7 +186,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
     panel->SetActive(false);
     galleryButton = engine::CreateButton(engine, GalleryButtonName, panel, kGalleryButtonRect);
     galleryButton->gameObject()->GetComponent<engine::Image>()->sprite = "ui/menu_button";
-    bounce(*galleryButton);
+    addPressBounce(*galleryButton);
     addLabel(engine, galleryButton->gameObject(), "Label",
              {0, 0, kGalleryButtonRect.width, kGalleryButtonRect.height}, "Gallery", kButtonFontSize,
              kLightInkColor);
@@ -305,7 +298,7 @@ void MainMenuScene::FillCarousel(engine::Engine& engine) {
         auto* group = object->AddComponent<engine::FadeGroup>();
         object->AddComponent<engine::Image>()->sprite = book->book_image;
         auto* button = object->AddComponent<engine::Button>();
-        bounce(*button);
+        addPressBounce(*button);
         const int id = bookID;
         button->onClick.Add([main, id] {
             if (main)
