@@ -9,6 +9,7 @@
 
 #include "app/GameSetup.h"
 #include "app/GameTranscript.h"
+#include "app/NotificationDisplay.h"
 #include "app/ScriptedAnswers.h"
 #include "app/StoryLaunch.h"
 #include "app/Transcript.h"
@@ -32,6 +33,7 @@ struct GameOptions : GameLaunchOptions {
     std::string stopOnScene;
     bool listButtons = false;
     bool lineBuffered = false;
+    std::optional<engine::WallClock::TimePoint> wallClock;  // the local time the run starts at
     bool verbose = false;
 };
 
@@ -39,7 +41,8 @@ const std::string kUsage =
     std::string(
         "usage: velorath run --game --server URL [--content-url URL] [--press NAME@SECONDS]...\n"
         "                    [--profile NAME] [--dt S] [--max-seconds S] [--stop-on-scene NAME]\n"
-        "                    [--screenshot FILE.png [--size WxH]] [--line-buffered] [--verbose] ") +
+        "                    [--screenshot FILE.png [--size WxH]] [--wall-clock YYYY-MM-DDTHH:MM:SS]\n"
+        "                    [--line-buffered] [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath run --game --list-buttons\n"
@@ -50,7 +53,8 @@ const std::string kUsage =
     "press. The content server is the game server's \"vantrel2bundle/\" unless --content-url names another.\n"
     "The run stops after --max-seconds (300) or once --stop-on-scene's scene is active; --screenshot then\n"
     "saves its last frame as a PNG (1280x720 unless --size says otherwise; without a display, set\n"
-    "SDL_VIDEODRIVER=dummy) and lists the texts it shows.\n";
+    "SDL_VIDEODRIVER=dummy) and lists the texts it shows. The wall clock, which scheduled notifications\n"
+    "follow, starts at the real time, or at --wall-clock in local time, and moves with the game time.\n";
 
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -77,6 +81,9 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameO
             o.verbose = true;
         } else if (a == "--stop-on-scene") {
             problem = text(o.stopOnScene, "a scene name");
+        } else if (a == "--wall-clock") {
+            if (i + 1 >= args.size() || !(o.wallClock = ParseLocalDateTime(args[++i])))
+                return "--wall-clock needs a local date and time, YYYY-MM-DDTHH:MM:SS";
         } else if (a == "--dt" || a == "--max-seconds") {
             double d;
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
@@ -169,6 +176,7 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return listButtons(out);
 
     GameSetup setup(options.profile, options.server, options.contentUrl);
+    NotificationSession notifications(!options.profile.empty());
     engine::Harness harness(options.dt);
     engine::Engine& engine = harness.engine();
     Transcript transcript(out, [&engine] { return engine.time(); });
@@ -194,6 +202,8 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
     } sinkGuard{sink};
 
     setup.Prepare(engine);
+    RunWallClock wallClock(engine, options.wallClock);
+    TranscribeNotifications(StartNotificationDelivery(engine), transcript);
     GameTranscript events(transcript, engine);
     ScriptedAnswers answers(engine, options.answers);
     engine.LoadScene(GameScenes::Login);

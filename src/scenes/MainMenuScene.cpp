@@ -13,14 +13,19 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UIBuilders.h"
 #include "game/account/BookList.h"
+#include "game/engagement/SettingPanel.h"
+#include "game/menu/AdaptiveDragThreshold.h"
 #include "game/menu/BookSelect.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/Tutorial.h"
 #include "game/menu/UIState_Main_Main.h"
 #include "game/menu/UIState_Main_Setting.h"
+#include "scenes/ChapterScreens.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SceneButtons.h"
+#include "scenes/SceneUI.h"
+#include "scenes/SettingsScreen.h"
 
 namespace {
 
@@ -92,11 +97,15 @@ engine::Button* sideButton(engine::Engine& engine, const std::string& name, engi
                                                 {kSideButtonHiddenX, kSideButtonY}, kSideButtonSize);
     object->AddComponent<engine::Image>()->sprite = sprite;
     object->SetActive(false);
-    return object->AddComponent<engine::Button>();
+    auto* button = object->AddComponent<engine::Button>();
+    addPressBounce(*button);
+    return button;
 }
 
 // Every state but the main one offers the way back to the main screen.
 void goBack(MenuUI& ui) {
+    if (ChapterScreens::GoBack(ui))
+        return;
     MenuUI::State* state = ui.ActiveState();
     if (auto* setting = dynamic_cast<UIState_Main_Setting*>(state))
         setting->GoToMain();
@@ -145,11 +154,13 @@ void MainMenuScene::Register(engine::SceneRegistry& registry) {
         steps.push_back(
             {step.weight, [state, build = std::move(step.build)](engine::Engine& engine) { build(engine); }});
     registry.Register(GameScenes::MainMenu, std::move(steps));
-    SceneButtons::Declare(GameScenes::MainMenu,
-                          {{"Book*", "opens the chapters of that book (Book1, Book2, ...)"},
-                           {GalleryButtonName, "opens the gallery"},
-                           {SettingsButtonName, "opens the settings"},
-                           {BackButtonName, "goes back to the main screen"}});
+    std::vector<DeclaredButton> buttons{{"Book*", "opens the chapters of that book (Book1, Book2, ...)"},
+                                        {GalleryButtonName, "opens the gallery"},
+                                        {SettingsButtonName, "opens the settings"},
+                                        {BackButtonName, "goes back to the main screen"}};
+    for (DeclaredButton& button : ChapterScreens::Buttons())
+        buttons.push_back(std::move(button));
+    SceneButtons::Declare(GameScenes::MainMenu, std::move(buttons));
 }
 
 void MainMenuScene::buildMainScreen(engine::Engine& engine) {
@@ -183,6 +194,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
     panel->SetActive(false);
     galleryButton = engine::CreateButton(engine, GalleryButtonName, panel, kGalleryButtonRect);
     galleryButton->gameObject()->GetComponent<engine::Image>()->sprite = "ui/popup_button";
+    addPressBounce(*galleryButton);
     addLabel(engine, galleryButton->gameObject(), "Label",
              {0, 0, kGalleryButtonRect.width, kGalleryButtonRect.height}, "Gallery", kButtonFontSize,
              kLightInkColor);
@@ -205,6 +217,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
         hint->SetActive(false);
         tutorial->TutorialObjects.emplace_back(group);
     }
+    buildRewards(engine);
 }
 
 void MainMenuScene::buildLayers(engine::Engine& engine) {
@@ -217,6 +230,8 @@ void MainMenuScene::buildLayers(engine::Engine& engine) {
 
 void MainMenuScene::bind(engine::Engine& engine) {
     engine::GameObject* driver = engine.CreateObject("MainMenu");
+    // Drags start after the same finger movement whatever the screen's density.
+    driver->AddComponent<AdaptiveDragThreshold>();
     engine::GameObject* host = engine.CreateObject("MenuUI");
     mainMenu = driver->AddComponent<MainMenu>();
     mainMenu->BGM = engine::AudioClipLibrary::Resolve(MusicName);
@@ -232,6 +247,13 @@ void MainMenuScene::bind(engine::Engine& engine) {
     menuUI->Backbutton = rectOf(backButton->gameObject());
     menuUI->Settingbutton = rectOf(settingsButton->gameObject());
     mainState->tutorial = tutorial;
+    chapterScreens = ChapterScreens::Build(engine, *this);
+    engine::Handle<UIState_Main_Setting> setting = settingState;
+    settingPanel = SettingsScreen::Build(engine, settingsLayer, [setting] {
+                       if (setting)
+                           setting->GoToMain();
+                   }).panel;
+    menuUI->SettingPanel = settingPanel;
 
     engine::Handle<UIState_Main_Main> main = mainState;
     engine::Handle<MenuUI> ui = menuUI;
@@ -284,6 +306,7 @@ void MainMenuScene::FillCarousel(engine::Engine& engine) {
         auto* group = object->AddComponent<engine::FadeGroup>();
         object->AddComponent<engine::Image>()->sprite = book->book_image;
         auto* button = object->AddComponent<engine::Button>();
+        addPressBounce(*button);
         const int id = bookID;
         button->onClick.Add([main, id] {
             if (main)

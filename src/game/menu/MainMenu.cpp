@@ -154,10 +154,9 @@ engine::Task MainMenu::doInit() {
     else
         engine::Log::Error("MainMenu has no MenuUI to set up");
 
-    // A video ready for the daily reward's claims still open today.
+    // A claim of the daily reward then finds a video ready.
     if (PlayerAccount::Instance()->DailyRewardTimes() >= 1)
         PreloadRewardedVideoWithFallback();
-
     LoadingBar::HideIcon();
     LoadingBar::HideImage();
     if (SoundManager* sound = SoundManager::Instance())
