@@ -5,10 +5,11 @@
 
 namespace GameScenes {
 
-void Register(engine::SceneRegistry& registry, const std::string& contentFolder) {
+void Register(engine::SceneRegistry& registry, const std::string& contentFolder,
+              std::function<void(StoryScene&)> storyBuilt) {
     registry.Register(Login, std::vector<engine::SceneBuildStep>{});
     registry.Register(MainMenu, std::vector<engine::SceneBuildStep>{});
-    StoryScene::Register(registry, contentFolder);
+    StoryScene::Register(registry, contentFolder, std::move(storyBuilt));
 }
 
 }  // namespace GameScenes
