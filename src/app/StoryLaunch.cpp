@@ -22,8 +22,10 @@
 #include "game/affinity/Affinity.h"
 #include "game/content/AssetBundleManager.h"
 #include "game/content/Operation_LoadAssetBundle.h"
+#include "game/story/ChapterCompletePanel.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptLoader.h"
+#include "game/story/Story.h"
 #include "scenes/GameScenes.h"
 #include "scenes/PersistentOverlay.h"
 
@@ -153,7 +155,7 @@ std::optional<std::string> FinishStoryOptions(StoryOptions& options) {
             return "--bundles and --content-url cannot be used together";
     } else if (source || !options.contentVersion.empty()) {
         return "--bundles, --content-url and --content-version need --bundle NAME";
-    } else if (options.script.empty()) {
+    } else if (options.script.empty() && !options.playsChapter) {
         return "no script given";
     }
     std::sort(options.taps.begin(), options.taps.end());
@@ -338,21 +340,19 @@ bool StoryLaunch::LoadScript(const StoryOptions& options) {
         engine::Log::Warning(
             "--key is given without --user: story keys count only for a logged-in player, so "
             "these do nothing");
+    if (options.playsChapter) {
+        // The chapter run loads its archives itself.
+        folder.clear();
+        UseSharedArt(options);
+        return true;
+    }
     if (!options.bundle.empty()) {
         folder.clear();
         // The chapter's archives first; shared art given with --assets and the game's own art only for
         // what they do not hold.
-        engine::AssetFolders::SetRoots({});
+        UseSharedArt(options);
         engine::AssetFolders::SetArchives(archives);
-        engine::AssetFolders::SetLaterRoots(sharedArtFolders(options));
-        // The chapter's archive first, then its dependencies.
-        library =
-            std::make_unique<ScriptLibrary>([this](const std::string& name) -> std::optional<std::string> {
-                for (auto& archive : archives)
-                    if (archive && archive->Contains(name + ".json"))
-                        return archive->ReadEntry(name + ".json", TakeSpareScriptText());
-                return std::nullopt;
-            });
+        library = std::make_unique<ScriptLibrary>(ArchiveScriptReader(archives));
         script = library->Load(chapterScriptName(options.bundle));
         return script != nullptr;
     }
@@ -388,14 +388,26 @@ std::optional<std::string> StoryLaunch::CheckSkipTarget(const StoryOptions& opti
     return std::nullopt;
 }
 
-void StoryLaunch::PrepareGame(engine::Engine& engine) const {
-    GameScenes::Register(engine.Scenes(), folder);
+void StoryLaunch::PrepareGame(engine::Engine& engine, std::function<void(StoryScene&)> storyBuilt) const {
+    GameScenes::Register(engine.Scenes(), folder, std::move(storyBuilt));
     PersistentOverlay::Build(engine);
+}
+
+void StoryLaunch::UseSharedArt(const StoryOptions& options) {
+    engine::AssetFolders::SetRoots({});
+    engine::AssetFolders::SetLaterRoots(sharedArtFolders(options));
 }
 
 void TapStory(const engine::Handle<DialogueSystem>& system) {
     if (PersistentOverlay::CatchesTaps())
         return;
+    // The panel covers the story: a tap there is a press on Continue, or nothing while it fades in.
+    Story* story = Story::Instance();
+    if (ChapterCompletePanel* panel =
+            story && story->CurrentBookStatus() ? ChapterCompletePanel::Showing() : nullptr) {
+        panel->PressContinue();
+        return;
+    }
     if (DialogueSystem* s = system.Get())
         s->ScreenClick();
 }

@@ -7,6 +7,7 @@
 // options and its own frame loop.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class Engine;
 class DialogueScript;
 class DialogueSystem;
 class ScriptLibrary;
+struct StoryScene;
 namespace engine {
 class ContentArchive;
 }
@@ -50,6 +52,9 @@ struct StoryOptions {
     bool verbose = false;
     // Whether the run signs in to a game server, which makes a player of its own (run --server).
     bool signsIn = false;
+    // Whether the chapter comes from the game's own chapter run (run --server --chapter without a
+    // script), so that no script is needed.
+    bool playsChapter = false;
 };
 
 // Whether the command line asks for a command's usage (--help or -h anywhere).
@@ -101,8 +106,12 @@ public:
     // After LoadScript: an error text when --skip-to names a row the script does not have.
     std::optional<std::string> CheckSkipTarget(const StoryOptions& options) const;
     // Registers the game's scenes, with their assets in the script's folder, and builds the popups,
-    // the notification bar and the loading overlay.
-    void PrepareGame(engine::Engine& engine) const;
+    // the notification bar and the loading overlay. `storyBuilt` hears of each story scene a scene
+    // load builds.
+    void PrepareGame(engine::Engine& engine, std::function<void(StoryScene&)> storyBuilt = {}) const;
+    // For the chapter run: the folders of shared art (--assets, then the game's own) for what the
+    // chapter's archives do not hold.
+    static void UseSharedArt(const StoryOptions& options);
     // Gives the loaded script to the system and starts it as the options say: a skip to a row, then
     // auto mode when asked; or auto mode from the first row; or the first row.
     void BeginPlayback(DialogueSystem& system, const StoryOptions& options) const;
@@ -114,7 +123,8 @@ private:
     std::vector<std::shared_ptr<engine::ContentArchive>> archives;
 };
 
-// A tap on the story, as a press on its tap area: swallowed while a popup or the loading overlay is up.
+// A tap on the story, as a press on its tap area: swallowed while a popup or the loading overlay is up;
+// while the chapter-complete panel of a chapter run shows, a press on its Continue once it takes presses.
 void TapStory(const engine::Handle<DialogueSystem>& system);
 
 // The taps of --taps and --tap-every, handed out by the frame in which they fall.

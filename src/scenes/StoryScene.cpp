@@ -360,9 +360,13 @@ void StoryScene::buildCompletePanel(engine::Engine& engine) {
     completePanel = panel->AddComponent<ChapterCompletePanel>();
     completePanel->group = group;
     completePanel->continueButton = next;
-    next->onClick.Add([] {
-        if (Story* s = Story::Instance())
+    // A script played on its own has no chapter to complete; Continue just puts the panel away.
+    engine::Handle<engine::GameObject> shown(panel);
+    next->onClick.Add([shown] {
+        if (Story* s = Story::Instance(); s && s->CurrentBookStatus())
             s->CompleteChapter();
+        else if (engine::GameObject* p = shown.Get())
+            p->SetActive(false);
     });
     effects->CompleteChapterObject = panel;
 }
