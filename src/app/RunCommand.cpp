@@ -85,8 +85,8 @@ const std::string kUsage =
     "chapter is started or restarted on the server; cg and prologue runs are not) and played by the\n"
     "story scene from the server's content; taps press Continue on the chapter-complete panel, and the\n"
     "run ends once the chapter has left for the menu. --pause-at and --quit-at send the app to the\n"
-    "background (and back a frame later) or quit it at that game time; a quit ends the run once its\n"
-    "save is in.\n"
+    "background (and back a frame later) or quit it that many seconds after playback started, as the\n"
+    "taps count; a quit ends the run once its save is in.\n"
     "--assets DIR adds a folder of shared art after the script's own; --verbose adds information lines\n"
     "to the transcript; --trace-text and --trace-stage add every change of the shown text and every move\n"
     "of figures and camera. The transcript is written out as the run goes when stdout is a terminal or\n"
@@ -386,17 +386,22 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         answers.AfterFrame();
         if (session && !playingSince && !chapterRun && session->Ready())
             beginPlayback();
-        // The app's own comings and goings, between frames as the platform reports them.
+        // The app's own comings and goings, between frames as the platform reports them; their times
+        // count from the start of playback, as the taps' do.
+        const std::optional<double> played =
+            playingSince
+                ? std::optional<double>(static_cast<double>(harness.Frame()) * options.dt - *playingSince)
+                : std::nullopt;
         if (paused) {
             paused = false;
             transcript.Event("App").Add("state", "foreground");
             engine.SendApplicationPause(false);
-        } else if (options.pauseAt && !pauseDone && engine.time() + kEpsilon >= *options.pauseAt) {
+        } else if (options.pauseAt && !pauseDone && played && *played + kEpsilon >= *options.pauseAt) {
             pauseDone = paused = true;
             transcript.Event("App").Add("state", "background");
             engine.SendApplicationPause(true);
         }
-        if (options.quitAt && !quit && engine.time() + kEpsilon >= *options.quitAt) {
+        if (options.quitAt && !quit && played && *played + kEpsilon >= *options.quitAt) {
             quit = true;
             transcript.Event("App").Add("state", "quit");
             engine.SendApplicationQuit();
