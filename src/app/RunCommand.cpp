@@ -360,7 +360,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             reason = "quit";
             break;
         }
-        if (atMenu() && !savesPending()) {
+        // The menu's own requests are not the run's; its saves are.
+        PlayerAccount* account = PlayerAccount::Instance();
+        if (atMenu() && !(account && account->PendingSaves() > 0)) {
             reason = "menu";
             break;
         }

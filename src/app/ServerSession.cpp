@@ -6,6 +6,7 @@
 #include "game/account/PlayerAccount.h"
 #include "game/content/LoadingBar.h"
 #include "game/content/SceneLoader.h"
+#include "game/menu/MainMenu.h"
 #include "game/popup/NetworkAlert.h"
 #include "game/server/ServerOperations.h"
 #include "game/story/Story.h"
@@ -96,30 +97,25 @@ engine::Task ServerSession::doLaunch(std::shared_ptr<ChapterStatus> record, Game
                     resultCode = report->resultCode;
                     break;
                 }
-                co_await NetworkAlert::doShowAndWait();
-            }
-            if (resultCode == 103 || resultCode == 104) {
+                // The icon would lie over the alert and take its presses.
                 LoadingBar::HideIcon();
-                LaunchFailed.Invoke(resultCode == 104 ? "not enough hearts" : "not enough diamonds");
+                co_await NetworkAlert::doShowAndWait();
+                LoadingBar::ShowIcon();
+            }
+            if (resultCode == MainMenu::ResultNotEnoughDiamond ||
+                resultCode == MainMenu::ResultNotEnoughHeart) {
+                LoadingBar::HideIcon();
+                LaunchFailed.Invoke(resultCode == MainMenu::ResultNotEnoughHeart ? "not enough hearts"
+                                                                                 : "not enough diamonds");
                 co_return;
             }
-            if (restart) {
-                // As the server does: the book's chapters from this one on count a reset, and the book
-                // starts over from this chapter.
-                record->is_completed_chapter = false;
-                if (auto book = account->GetSaveData(record->book_id))
-                    for (const auto& other : *book) {
-                        if (other->chapter_id >= record->chapter_id)
-                            other->reset_count += 1;
-                        other->chapter_index = -1;
-                    }
-                record->chapter_index = 0;
-            }
+            if (restart)
+                MainMenu::mirrorRestart(*record);
         }
     }
     LoadingBar::ShowIcon();
     LoadingBar::ShowImage();
-    co_await engine::Seconds(1);
+    co_await engine::Seconds(MainMenu::EnterWaitSeconds);
     GameStatus* status = GameStatus::Instance();
     status->CurrentChapter = record;
     status->SetCurrentChapterType(type);

@@ -14,6 +14,7 @@
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/UIBuilders.h"
 #include "game/content/LoadingBar.h"
+#include "game/menu/ChapterModalPopup.h"
 #include "game/popup/AlertPopup.h"
 #include "game/popup/ModalPopup.h"
 #include "game/popup/NotificationBar.h"
@@ -48,6 +49,8 @@ constexpr Rect kFieldTextRect{30, 0, 740, 100};
 constexpr Rect kSingleButtonRect{780, 310, 360, 100};
 constexpr Rect kNegativeButtonRect{540, 310, 360, 100};
 constexpr Rect kPositiveButtonRect{1020, 310, 360, 100};
+constexpr Rect kChapterBadgeRect{420, 740, 140, 110};
+constexpr Rect kPriceRect{1300, 750, 200, 90};
 
 // --- the notification bar: parked above the top edge, it slides down into view ---------------------
 
@@ -182,20 +185,22 @@ AlertPopup* buildAlert(engine::Engine& engine, GameObject* parent, const std::st
     return popup;
 }
 
-ModalPopup* buildModal(engine::Engine& engine, GameObject* parent) {
-    auto* popup = makePopupRoot<ModalPopup>(engine, "ModalPopup", parent);
+// The two-button popup's layout, for the modal popup and the kinds built on it.
+template <class P>
+P* buildModal(engine::Engine& engine, GameObject* parent, const std::string& name) {
+    auto* popup = makePopupRoot<P>(engine, name, parent);
     GameObject* root = popup->gameObject();
-    engine::Handle<ModalPopup> self(popup);
+    engine::Handle<P> self(popup);
     popup->titleLabel = makeTitle(engine, root);
     popup->contentLabel = makeLabel(engine, "Content", root, kContentRect, kContentFontSize, kInkColor);
     popup->negativeButtonLabel =
         makeButton(engine, "NegativeButton", root, kNegativeButtonRect, "ui/popup_button_quiet", [self] {
-            if (ModalPopup* p = self.Get())
+            if (P* p = self.Get())
                 p->Confirm(false);
         });
     popup->positiveButtonLabel =
         makeButton(engine, "PositiveButton", root, kPositiveButtonRect, "ui/popup_button", [self] {
-            if (ModalPopup* p = self.Get())
+            if (P* p = self.Get())
                 p->Confirm(true);
         });
     return popup;
@@ -232,12 +237,32 @@ PopupManager* buildPopups(engine::Engine& engine) {
         [eng](GameObject* parent) { return buildAlert(*eng, parent, "AlertPopup"); });
     manager->diamondGetPopup = engine::Template<AlertPopup>(
         [eng](GameObject* parent) { return buildAlert(*eng, parent, "DiamondGetPopup"); });
-    manager->defaultModalPopup =
-        engine::Template<ModalPopup>([eng](GameObject* parent) { return buildModal(*eng, parent); });
+    manager->defaultModalPopup = engine::Template<ModalPopup>(
+        [eng](GameObject* parent) { return buildModal<ModalPopup>(*eng, parent, "ModalPopup"); });
     manager->defaultPromptPopup =
         engine::Template<PromptPopup>([eng](GameObject* parent) { return buildPrompt(*eng, parent); });
     return manager;
 }
+
+}  // namespace
+
+ChapterModalPopup* PersistentOverlay::BuildChapterPopup(engine::Engine& engine, GameObject* parent) {
+    auto* popup = buildModal<ChapterModalPopup>(engine, parent, "ChapterPopup");
+    GameObject* root = popup->gameObject();
+    // The chapter's number sits in a badge at the panel's top-left corner, its price at the top-right.
+    engine::Image* badge = makeImage(engine, "ChapterNumber", root, kChapterBadgeRect, "ui/popup_button");
+    popup->chapterNumberLabel =
+        makeLabel(engine, "Label", badge->gameObject(),
+                  {0, 0, kChapterBadgeRect.width, kChapterBadgeRect.height}, kTitleFontSize, kButtonInkColor);
+    engine::Image* price = makeImage(engine, "Price", root, kPriceRect, "ui/popup_button_quiet");
+    popup->priceObject = price->gameObject();
+    popup->priceNumberLabel =
+        makeLabel(engine, "Label", price->gameObject(), {0, 0, kPriceRect.width, kPriceRect.height},
+                  kContentFontSize, kButtonInkColor);
+    return popup;
+}
+
+namespace {
 
 engine::RectTransform* topAnchored(engine::Engine& engine, const std::string& name, GameObject* parent,
                                    Vec2 size, float x, float height) {

@@ -6,6 +6,11 @@
 
 #include "engine/Engine.h"
 
+namespace engine {
+class GameObject;
+}
+
+class ChapterModalPopup;
 class LoadingBar;
 class NotificationBar;
 class Popup;
@@ -22,6 +27,9 @@ struct PersistentOverlay {
 
     // Once per engine: a later call returns the screens already built.
     static PersistentOverlay Build(engine::Engine& engine);
+    // The chapter popup of chapter selection, in the look of the two-button popup, with its number
+    // badge and price; for a template copied for each showing.
+    static ChapterModalPopup* BuildChapterPopup(engine::Engine& engine, engine::GameObject* parent);
 
     // Whether a popup or the loading overlay swallows presses now, so that no tap reaches the scene
     // below: the rule the UI applies to pointer presses, for taps that arrive some other way (keys,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,19 +72,32 @@ struct SettingsScope {
     ~SettingsScope() { engine::Settings::SetCurrent(saved); }
 };
 
+// A scratch folder of the test's own, gone with it.
+struct Scratch {
+    fs::path path =
+        fs::path(testing::TempDir()) / ("velorath-chapterrun-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    Scratch() { fs::create_directories(path); }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 class ChapterRun : public ::testing::Test {
 protected:
     SettingsScope settings;
-    servertest::ReferenceServer server{[this](devserver::ServerOptions& options, const fs::path& dir) {
-        packContent(dir);
-        options.contentDir = (dir / "content").string();
+    Scratch scratch;
+    servertest::ReferenceServer server{[this](devserver::ServerOptions& options) {
+        packContent(scratch.path);
+        options.contentDir = (scratch.path / "content").string();
     }};
     fs::path profiles = server.Folder() / "profiles";
 
     void SetUp() override {
         fs::create_directories(profiles);
         engine::Settings::Current().Set("PROFILE_STORE_DIR", profiles.string());
-        engine::Settings::Current().Set("CONTENT_CACHE_DIR", (server.Folder() / "cache").string());
+        engine::Settings::Current().Set("CONTENT_CACHE_DIR", (scratch.path / "cache").string());
     }
 
     static void packContent(const fs::path& dir) {
@@ -143,8 +157,13 @@ protected:
 
 TEST_F(ChapterRun, ANewPlayerPlaysAChapterToItsEndAndTheServerRecordsItCompletedWithItsKeys) {
     const Events all = parse(run({"--chapter", "1,1"}));
-    for (const auto& line : named(all, "Log"))
-        ADD_FAILURE() << line.dump();
+    // The chapter plays without a warning; the menu it leaves for is not part of it.
+    for (const auto& line : all) {
+        if (line["event"] == "GoMenu")
+            break;
+        if (line["event"] == "Log")
+            ADD_FAILURE() << line.dump();
+    }
 
     const Events requests = named(all, "Request");
     std::vector<std::string> endpoints;
@@ -193,12 +212,18 @@ TEST_F(ChapterRun, AChapterQuitInTheMiddleFastForwardsToItsSavedRowOnTheNextRun)
     ASSERT_EQ(named(parse(run({"--chapter", "1,1"})), "Completed").size(), 1u);
     const std::string user = profile()->GetString(PlayerAccount::PersistKey_UserID);
 
-    // Rows start every two seconds from 10; at 7 s row 40 plays.
-    const Events quit = parse(run({"--chapter", "1,2", "--user", user, "--quit-at", "7"}));
+    // Rows start every two seconds from 10: at 3 s row 20 plays, at 7 s row 40.
+    const Events quit = parse(run({"--chapter", "1,2", "--user", user, "--pause-at", "3", "--quit-at", "7"}));
     const Events saves = named(quit, "Saved");
-    ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(saves[0]["reason"], "quit");
-    EXPECT_EQ(saves[0]["chapter_index"], 40);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[0]["reason"], "pause");
+    EXPECT_EQ(saves[0]["chapter_index"], 20);
+    EXPECT_EQ(saves[1]["reason"], "quit");
+    EXPECT_EQ(saves[1]["chapter_index"], 40);
+    std::vector<std::string> states;
+    for (const auto& app : named(quit, "App"))
+        states.push_back(app["state"]);
+    EXPECT_EQ(states, (std::vector<std::string>{"background", "foreground", "quit"}));
     EXPECT_EQ(named(quit, "Stopped").back()["reason"], "quit");
     EXPECT_TRUE(named(quit, "Completed").empty());
     EXPECT_EQ(record(account(), 2).value("chapter_index", 0), 40);
@@ -225,6 +250,39 @@ TEST_F(ChapterRun, AChapterQuitInTheMiddleFastForwardsToItsSavedRowOnTheNextRun)
             << "a chapter in progress continues";
     ASSERT_EQ(named(resumed, "Completed").size(), 1u);
     EXPECT_EQ(record(account(), 2).value("is_completed_chapter", false), true);
+}
+
+TEST_F(ChapterRun, TheRateUsQuestionComesAfterEachCompletedChapterUntilThePlayerRates) {
+    engine::Settings::Current().Set("STORE_URL_ANDROID", "http://127.0.0.1:9/store/velorath");
+    struct Case {
+        const char* chapter;
+        const char* answer;
+        bool stillDue;
+    };
+    for (const Case& c : {Case{"1,1", "Later", true}, Case{"1,2", "Rate Now", false}}) {
+        SCOPED_TRACE(c.answer);
+        profile()->SetInt(Story::PersistKey_ShowRate, 1);
+        std::vector<std::string> args{"--chapter", c.chapter, "--answer",
+                                      std::string("Rate Us Now=") + c.answer, "--verbose"};
+        if (const std::string user = profile()->GetString(PlayerAccount::PersistKey_UserID); !user.empty())
+            args.insert(args.end(), {"--user", user});
+        const Events all = parse(run(args));
+
+        const Events popups = named(all, "Popup");
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_EQ(popups[0]["title"], "Rate Us Now");
+        EXPECT_EQ(popups[0]["content"], "Tell Us What You Think!");
+        EXPECT_EQ(popups[0]["buttons"], (nlohmann::json{"Rate Now", "Later"}));
+        EXPECT_EQ(named(all, "PopupClosed").at(0)["button"], c.answer);
+        EXPECT_EQ(named(all, "Stopped").back()["reason"], "menu");
+        bool opened = false;
+        for (const auto& line : named(all, "Log"))
+            opened = opened || line["text"] == "Browser: opening http://127.0.0.1:9/store/velorath";
+        EXPECT_EQ(opened, !c.stillDue);
+        auto store = profile();
+        EXPECT_EQ(store->HasKey(Story::PersistKey_ShowRate), c.stillDue);
+        EXPECT_EQ(store->GetInt(Story::PersistKey_ShowRate, 0), c.stillDue ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -24,9 +24,8 @@ inline constexpr const char* kCatalogue =
 
 class ReferenceServer {
 public:
-    // `configure` may change the options (a content folder, another catalogue) before the start.
-    explicit ReferenceServer(
-        const std::function<void(devserver::ServerOptions&, const std::filesystem::path&)>& configure = {}) {
+    // `configure` may change the options (the catalogue, rules) before the server starts.
+    explicit ReferenceServer(const std::function<void(devserver::ServerOptions&)>& configure = {}) {
         dir = std::filesystem::temp_directory_path() /
               ("velorath-refserver-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         std::filesystem::create_directories(dir);
@@ -39,7 +38,7 @@ public:
             lines.emplace_back(line);
         };
         if (configure)
-            configure(options, dir);
+            configure(options);
         start();
     }
     ~ReferenceServer() {
