@@ -57,11 +57,7 @@ struct RunOptions {
     bool traceText = false;
     bool traceStage = false;
     bool lineBuffered = false;
-    std::string server;   // the game server's base URL; empty plays offline
     std::string profile;  // the player's store; empty keeps it in memory
-    std::optional<std::pair<int, int>> chapter;
-    // The kind of chapter run (--type); set only with --chapter and no script.
-    std::optional<GameStatus::ChapterType> type;
     // Game times at which the app goes to the background (and comes back a frame later), or quits.
     std::optional<double> pauseAt;
     std::optional<double> quitAt;
@@ -93,13 +89,6 @@ const std::string kUsage =
     "with --line-buffered, else in blocks and when it ends. The exit status is 0 when it ran, 2 for bad\n"
     "arguments or a script that does not load.\n";
 
-// "BOOK,CHAPTER" as two integers.
-bool parseChapter(const std::string& text, std::pair<int, int>& out) {
-    const std::size_t comma = text.find(',');
-    return comma != std::string::npos && ParseInteger(text.substr(0, comma), out.first) &&
-           ParseInteger(text.substr(comma + 1), out.second);
-}
-
 // Returns an error text, or nothing when the arguments are good.
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -116,29 +105,10 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             o.traceStage = true;
         } else if (a == "--line-buffered") {
             o.lineBuffered = true;
-        } else if (a == "--server") {
-            if (i + 1 >= args.size() || args[i + 1].empty())
-                return "--server needs the game server's URL";
-            o.server = args[++i];
         } else if (a == "--profile") {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return "--profile needs a profile name";
             o.profile = args[++i];
-        } else if (a == "--chapter") {
-            std::pair<int, int> chapter;
-            if (i + 1 >= args.size() || !parseChapter(args[++i], chapter))
-                return "--chapter needs BOOK,CHAPTER";
-            o.chapter = chapter;
-        } else if (a == "--type") {
-            const std::string v = i + 1 < args.size() ? args[++i] : "";
-            if (v == "story")
-                o.type = GameStatus::ChapterType::Story;
-            else if (v == "cg")
-                o.type = GameStatus::ChapterType::CG;
-            else if (v == "prologue")
-                o.type = GameStatus::ChapterType::Prologue;
-            else
-                return "--type needs story, cg or prologue";
         } else if (a == "--pause-at" || a == "--quit-at") {
             double d;
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
@@ -167,16 +137,6 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
         return problem;
     if (auto problem = CheckTapEvery(o.story, o.dt))
         return problem;
-    o.story.signsIn = !o.server.empty();
-    if (o.chapter && o.server.empty())
-        return "--chapter needs --server";
-    if (!o.server.empty() && !o.story.keys.empty() && !o.chapter)
-        return "--key with --server needs --chapter, the chapter whose save carries the keys";
-    o.story.playsChapter = o.chapter && o.story.script.empty() && o.story.bundle.empty();
-    if (o.type && !o.story.playsChapter)
-        return "--type needs --server and --chapter without a script";
-    if (o.story.playsChapter && o.story.skipTo)
-        return "--skip-to needs a script; a chapter run resumes where the server says";
     return FinishStoryOptions(o.story);
 }
 
@@ -201,18 +161,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     struct StoreGuard {
         ~StoreGuard() { engine::PlayerPrefs::SetStore(nullptr); }
     } storeGuard;
-    const bool online = !options.server.empty();
+    const bool online = !options.story.server.empty();
     const bool chapterRun = options.story.playsChapter;
-    if (online) {
-        engine::Settings::Current().Set("GAME_SERVER_URL", options.server);
-        // A chapter run takes its archives from the game server's content folder.
-        if (chapterRun) {
-            std::string content = options.server;
-            if (!content.ends_with('/'))
-                content += '/';
-            engine::Settings::Current().Set("ASSETBUNDLE_SERVER_URL", content + "vantrel2bundle/");
-        }
-    }
+    if (online)
+        StoryLaunch::UseServer(options.story);
     StoryLaunch launch;
     if (!launch.FetchChapter(options.story, err))
         return 2;
@@ -310,18 +262,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     ServerSession* session = nullptr;
     std::optional<std::string> launchFailed;
     if (online) {
-        session = engine.CreateObject("ServerSession")->AddComponent<ServerSession>();
-        events->TraceServer(*session);
-        ServerSessionOptions sessionOptions{options.story.user, options.chapter, {}};
-        for (const auto& [name, value] : options.story.keys)
-            sessionOptions.keys.emplace_back(name, value);
-        sessionOptions.launch = chapterRun;
-        sessionOptions.type = options.type.value_or(GameStatus::ChapterType::Story);
-        session->LaunchFailed.Add([&](const std::string& why) {
-            transcript.Event("LaunchFailed").Add("reason", why);
-            launchFailed = why;
+        session = StoryLaunch::StartSession(engine, options.story, [&](ServerSession& starting) {
+            events->TraceServer(starting);
+            starting.LaunchFailed.Add([&](const std::string& why) {
+                transcript.Event("LaunchFailed").Add("reason", why);
+                launchFailed = why;
+            });
         });
-        session->Begin(std::move(sessionOptions));
     }
     auto beginPlayback = [&] {
         playingSince = static_cast<double>(harness.Frame()) * options.dt;

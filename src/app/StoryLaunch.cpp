@@ -1,5 +1,7 @@
 #include "app/StoryLaunch.h"
 
+#include "app/ServerSession.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -111,6 +113,26 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
          : a == "--bundles"     ? o.bundles
          : a == "--content-url" ? o.contentUrl
                                 : o.contentVersion) = v;
+    } else if (a == "--server") {
+        if (!value() || v.empty())
+            error = "--server needs the game server's URL";
+        else
+            o.server = v;
+    } else if (a == "--chapter") {
+        const std::size_t comma = value() ? v.find(',') : std::string::npos;
+        std::pair<int, int> chapter;
+        if (comma == std::string::npos || !ParseInteger(v.substr(0, comma), chapter.first) ||
+            !ParseInteger(v.substr(comma + 1), chapter.second))
+            error = "--chapter needs BOOK,CHAPTER";
+        else
+            o.chapter = chapter;
+    } else if (a == "--type") {
+        using Type = GameStatus::ChapterType;
+        value();
+        if (v == "story" || v == "cg" || v == "prologue")
+            o.type = v == "story" ? Type::Story : v == "cg" ? Type::CG : Type::Prologue;
+        else
+            error = "--type needs story, cg or prologue";
     } else if (a == "--verbose") {
         o.verbose = true;
     } else if (a == "--assets") {
@@ -145,6 +167,16 @@ bool WantsHelp(const std::vector<std::string>& args) {
 }
 
 std::optional<std::string> FinishStoryOptions(StoryOptions& options) {
+    options.signsIn = !options.server.empty();
+    if (options.chapter && options.server.empty())
+        return "--chapter needs --server";
+    if (!options.server.empty() && !options.keys.empty() && !options.chapter)
+        return "--key with --server needs --chapter, the chapter whose save carries the keys";
+    options.playsChapter = options.chapter && options.script.empty() && options.bundle.empty();
+    if (options.type && !options.playsChapter)
+        return "--type needs --server and --chapter without a script";
+    if (options.playsChapter && options.skipTo)
+        return "--skip-to needs a script; a chapter run resumes where the server says";
     const bool source = !options.bundles.empty() || !options.contentUrl.empty();
     if (!options.bundle.empty()) {
         if (!options.script.empty())
@@ -396,6 +428,32 @@ void StoryLaunch::PrepareGame(engine::Engine& engine, std::function<void(StorySc
 void StoryLaunch::UseSharedArt(const StoryOptions& options) {
     engine::AssetFolders::SetRoots({});
     engine::AssetFolders::SetLaterRoots(sharedArtFolders(options));
+}
+
+void StoryLaunch::UseServer(const StoryOptions& options) {
+    engine::Settings& settings = engine::Settings::Current();
+    settings.Set("GAME_SERVER_URL", options.server);
+    // A chapter run takes its archives from the game server's content folder.
+    if (options.playsChapter) {
+        std::string content = options.server;
+        if (!content.ends_with('/'))
+            content += '/';
+        settings.Set("ASSETBUNDLE_SERVER_URL", content + "vantrel2bundle/");
+    }
+}
+
+ServerSession* StoryLaunch::StartSession(engine::Engine& engine, const StoryOptions& options,
+                                         const std::function<void(ServerSession&)>& beforeBegin) {
+    auto* session = engine.CreateObject("ServerSession")->AddComponent<ServerSession>();
+    if (beforeBegin)
+        beforeBegin(*session);
+    ServerSessionOptions sessionOptions{options.user, options.chapter, {}};
+    for (const auto& [name, value] : options.keys)
+        sessionOptions.keys.emplace_back(name, value);
+    sessionOptions.launch = options.playsChapter;
+    sessionOptions.type = options.type.value_or(GameStatus::ChapterType::Story);
+    session->Begin(std::move(sessionOptions));
+    return session;
 }
 
 void TapStory(const engine::Handle<DialogueSystem>& system) {

@@ -17,6 +17,7 @@
 
 #include "app/ScriptedAnswers.h"
 #include "engine/Handle.h"
+#include "game/account/GameStatus.h"
 
 namespace engine {
 class Engine;
@@ -25,6 +26,7 @@ class DialogueScript;
 class DialogueSystem;
 class ScriptLibrary;
 struct StoryScene;
+class ServerSession;
 namespace engine {
 class ContentArchive;
 }
@@ -50,10 +52,15 @@ struct StoryOptions {
     std::vector<std::string> assetFolders;
     // Information lines on the console too, not only warnings and errors (--verbose).
     bool verbose = false;
-    // Whether the run signs in to a game server, which makes a player of its own (run --server).
+    // The game server's base URL (--server); empty plays offline. With it the run signs in, which makes
+    // a player of its own.
+    std::string server;
+    // The chapter to make current (--chapter BOOK,CHAPTER); without a script it is played by the
+    // game's own chapter run, from the server's content, as the kind of run --type names.
+    std::optional<std::pair<int, int>> chapter;
+    std::optional<GameStatus::ChapterType> type;
     bool signsIn = false;
-    // Whether the chapter comes from the game's own chapter run (run --server --chapter without a
-    // script), so that no script is needed.
+    // Whether the chapter comes from the game's own chapter run, so that no script is needed.
     bool playsChapter = false;
 };
 
@@ -112,6 +119,12 @@ public:
     // For the chapter run: the folders of shared art (--assets, then the game's own) for what the
     // chapter's archives do not hold.
     static void UseSharedArt(const StoryOptions& options);
+    // Points the game at the server of --server and, for a chapter run, at its content folder.
+    static void UseServer(const StoryOptions& options);
+    // Makes the session that logs in, makes the chapter current and, for a chapter run, launches it;
+    // `beforeBegin` may subscribe to it before its first request goes out.
+    static ServerSession* StartSession(engine::Engine& engine, const StoryOptions& options,
+                                       const std::function<void(ServerSession&)>& beforeBegin = {});
     // Gives the loaded script to the system and starts it as the options say: a skip to a row, then
     // auto mode when asked; or auto mode from the first row; or the first row.
     void BeginPlayback(DialogueSystem& system, const StoryOptions& options) const;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -283,6 +285,28 @@ TEST_F(ChapterRun, TheRateUsQuestionComesAfterEachCompletedChapterUntilThePlayer
         EXPECT_EQ(store->HasKey(Story::PersistKey_ShowRate), c.stillDue);
         EXPECT_EQ(store->GetInt(Story::PersistKey_ShowRate, 0), c.stillDue ? 1 : 0);
     }
+}
+
+TEST_F(ChapterRun, TheDesktopPlayerLaunchesAndPlaysAChapterFromTheServerToo) {
+    const fs::path shot = scratch.path / "chapter.png";
+    // SDL's dummy drivers need no display and no sound card; the settings come from the environment.
+    const std::string command =
+        "env SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy "
+        "VELORATH_PLATFORM=Android "
+        "VELORATH_PROFILE_STORE_DIR=" +
+        profiles.string() + " VELORATH_CONTENT_CACHE_DIR=" + (scratch.path / "cache").string() + " " +
+        VELORATH_BINARY + " preview --server " + server.Base() +
+        " --chapter 1,1 --profile ada --size 320x180 --tap-every 2 --at 12 --screenshot " + shot.string() +
+        " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(shot));
+    // The chapter was started on the server and played on to the row that saves its key.
+    const nlohmann::json saved = account();
+    EXPECT_FALSE(record(saved, 1).empty()) << saved.dump();
+    EXPECT_EQ(saved["bookDependencyData"],
+              (nlohmann::json::array({{{"dependency_key", "met_1"}, {"dependency_value", "yes"}}})));
 }
 
 }  // namespace
