@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/NotificationDisplay.h"
 #include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
 #include "app/desktop/DesktopWindow.h"
@@ -86,14 +87,8 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, Previ
                 return "--at needs a number of seconds";
             o.at = d;
         } else if (a == "--size") {
-            int w = 0, h = 0;
-            const std::string v = hasValue ? args[++i] : "";
-            const auto x = v.find('x');
-            if (x == std::string::npos || !ParseInteger(v.substr(0, x), w) ||
-                !ParseInteger(v.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192)
+            if (!hasValue || !ParseWindowSize(args[++i], o.width, o.height))
                 return "--size needs WIDTHxHEIGHT in pixels";
-            o.width = w;
-            o.height = h;
         } else if (a == "--profile") {
             if (!hasValue || args[i + 1].empty())
                 return "--profile needs a profile name";
@@ -151,6 +146,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
     const bool chapterRun = options.story.playsChapter;
     if (online)
         StoryLaunch::UseServer(options.story);
+    NotificationSession notifications(!options.profile.empty() && !screenshotMode);
     StoryLaunch launch;
     if (!launch.FetchChapter(options.story, err))
         return 2;
@@ -254,6 +250,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     }
 
+    DesktopNotifier notifier(StartNotificationDelivery(engine));
     desktop::FrameLoopOptions loop;
     loop.targetFrameRate = targetFrameRate;
     loop.showFrameTime = options.showFps;

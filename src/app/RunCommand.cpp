@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameRun.h"
+#include "app/NotificationDisplay.h"
 #include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
 #include "app/StoryTranscript.h"
@@ -19,6 +21,7 @@
 #include "engine/Settings.h"
 #include "engine/analytics/AnalyticsClient.h"
 #include "engine/net/HttpClient.h"
+#include "engine/services/WallClock.h"
 #include "game/account/GameStatus.h"
 #include "game/account/PlayerAccount.h"
 #include "game/story/ChapterCompletePanel.h"
@@ -61,6 +64,7 @@ struct RunOptions {
     // Game times at which the app goes to the background (and comes back a frame later), or quits.
     std::optional<double> pauseAt;
     std::optional<double> quitAt;
+    std::optional<engine::WallClock::TimePoint> wallClock;  // the local time the run starts at
 };
 
 const std::string kUsage =
@@ -70,11 +74,13 @@ const std::string kUsage =
         "                    [--user ID] [--key NAME=VALUE]... [--affinity DIR] [--max-seconds S]\n"
         "                    [--stop-after-end S] [--trace-text] [--trace-stage] [--line-buffered]\n"
         "                    [--server URL [--chapter BOOK,CHAPTER]] [--profile NAME] [--assets DIR]...\n"
-        "                    [--pause-at S] [--quit-at S] [--verbose] ") +
+        "                    [--pause-at S] [--quit-at S] [--wall-clock YYYY-MM-DDTHH:MM:SS]\n"
+        "                    [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n"
     "       velorath run --server URL --chapter BOOK,CHAPTER [--type story|cg|prologue] [options]\n"
+    "       velorath run --game --server URL [options]   (the whole game; velorath run --game --help)\n"
     "\n"
     "Plays the script headless with a fixed frame time and prints one JSON object per line for every event.\n"
     "With --server and --chapter but no script, the chapter is launched as the menu launches it (a story\n"
@@ -87,7 +93,9 @@ const std::string kUsage =
     "to the transcript; --trace-text and --trace-stage add every change of the shown text and every move\n"
     "of figures and camera. The transcript is written out as the run goes when stdout is a terminal or\n"
     "with --line-buffered, else in blocks and when it ends. The exit status is 0 when it ran, 2 for bad\n"
-    "arguments or a script that does not load.\n";
+    "arguments or a script that does not load.\n"
+    "The wall clock, which scheduled notifications follow, starts at the real time, or at --wall-clock in\n"
+    "local time, and moves with the game time.\n";
 
 // Returns an error text, or nothing when the arguments are good.
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOptions& o) {
@@ -116,6 +124,9 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             if (auto problem = CheckGameSeconds(a.c_str(), d))
                 return problem;
             (a == "--pause-at" ? o.pauseAt : o.quitAt) = d;
+        } else if (a == "--wall-clock") {
+            if (i + 1 >= args.size() || !(o.wallClock = ParseLocalDateTime(args[++i])))
+                return "--wall-clock needs a local date and time, YYYY-MM-DDTHH:MM:SS";
         } else if (a == "--dt" || a == "--max-seconds" || a == "--stop-after-end") {
             double d;
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
@@ -143,6 +154,8 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsGame(args))
+        return GameRunCommand(args, out, err);
     if (WantsHelp(args)) {
         out << kUsage;
         return 0;
@@ -161,6 +174,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     struct StoreGuard {
         ~StoreGuard() { engine::PlayerPrefs::SetStore(nullptr); }
     } storeGuard;
+    NotificationSession notifications(!options.profile.empty());
     const bool online = !options.story.server.empty();
     const bool chapterRun = options.story.playsChapter;
     if (online)
@@ -249,6 +263,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     } else {
         launch.PrepareGame(engine);
     }
+    RunWallClock wallClock(engine, options.wallClock);
+    TranscribeNotifications(StartNotificationDelivery(engine), transcript);
     std::optional<StoryScene> built;
     if (!chapterRun) {
         built = StoryScene::Build(engine, launch.Folder());

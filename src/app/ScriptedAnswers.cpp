@@ -4,13 +4,18 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ads/AdScreen.h"
+#include "engine/ads/TestAd.h"
+#include "engine/services/SocialLogin.h"
 #include "engine/ui/InputField.h"
 #include "game/popup/PopupManager.h"
 #include "game/popup/PromptPopup.h"
 #include "game/text/DialogueBoxManager.h"
 #include "scenes/PersistentOverlay.h"
 
-const char* const kAnswerUsage = "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT] [--choose L,R,...]";
+const char* const kAnswerUsage =
+    "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT] [--choose L,R,...] [--social accept|refuse]\n"
+    "    [--ads watch|close|fail]";
 
 namespace {
 
@@ -55,6 +60,30 @@ bool ParseAnswerOption(const std::vector<std::string>& args, std::size_t& i, Ans
             ++i;
         return true;
     }
+    if (a == "--social") {
+        const std::string answer = i + 1 < args.size() ? args[i + 1] : std::string();
+        if (answer != "accept" && answer != "refuse") {
+            error = "--social needs accept or refuse";
+            return true;
+        }
+        options.socialAccept = answer == "accept";
+        ++i;
+        return true;
+    }
+    if (a == "--ads") {
+        const std::string value = i + 1 < args.size() ? args[i + 1] : "";
+        if (value == "watch")
+            options.ads = AdsAnswer::Watch;
+        else if (value == "close")
+            options.ads = AdsAnswer::Close;
+        else if (value == "fail")
+            options.ads = AdsAnswer::Fail;
+        else
+            error = "--ads needs watch, close or fail";
+        if (!error)
+            ++i;
+        return true;
+    }
     if (a == "--prompt") {
         if (i + 1 >= args.size())
             error = "--prompt needs a text";
@@ -67,6 +96,18 @@ bool ParseAnswerOption(const std::vector<std::string>& args, std::size_t& i, Ans
 
 ScriptedAnswers::ScriptedAnswers(engine::Engine& engine, AnswerOptions options)
     : engine(engine), options(std::move(options)) {
+    // The stand-in asks as the real service's dialog would, and gets its answer a frame later.
+    if (const std::optional<bool> accept = this->options.socialAccept)
+        engine::LocalSocialLogin::Shared().SetConsentHandler(
+            [granted = *accept](const std::vector<std::string>&, std::function<void(bool)> answer) {
+                answer(granted);
+            });
+    if (this->options.ads) {
+        const AdsAnswer ads = *this->options.ads;
+        engine::ads::SetAllTestAdsFill(ads != AdsAnswer::Fail);
+        engine::ads::AdScreen::Current().SetAnswer(
+            ads == AdsAnswer::Close ? engine::ads::AdAnswer::CloseEarly : engine::ads::AdAnswer::WatchToEnd);
+    }
     PopupManager* manager = PopupManager::Instance();
     if (!manager)
         return;
@@ -81,6 +122,8 @@ ScriptedAnswers::ScriptedAnswers(engine::Engine& engine, AnswerOptions options)
 }
 
 ScriptedAnswers::~ScriptedAnswers() {
+    if (options.socialAccept)
+        engine::LocalSocialLogin::Shared().SetConsentHandler(nullptr);
     if (PopupManager* manager = PopupManager::Instance())
         manager->PopupShown.Remove(shownListener);
     if (DialogueBoxManager* manager = boxes.Get())

@@ -1,7 +1,5 @@
 #include "app/StoryLaunch.h"
 
-#include "app/ServerSession.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ServerSession.h"
 #include "engine/AssetFolders.h"
 #include "engine/Engine.h"
 #include "engine/Harness.h"
@@ -41,6 +40,17 @@ bool ParseInteger(const std::string& text, int& out) {
     const char* end = text.data() + text.size();
     auto result = std::from_chars(text.data(), end, out);
     return result.ec == std::errc() && result.ptr == end;
+}
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !ParseInteger(text.substr(0, x), w) ||
+        !ParseInteger(text.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192)
+        return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, StoryOptions& o,

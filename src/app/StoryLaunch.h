@@ -70,6 +70,8 @@ bool WantsHelp(const std::vector<std::string>& args);
 // Number parsing for the commands' own options too: the whole text must be the number.
 bool ParseSeconds(const std::string& text, double& out);
 bool ParseInteger(const std::string& text, int& out);
+// "WIDTHxHEIGHT" in pixels, each from 16 to 8192.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
 
 // Reads the argument at args[i] when it is a shared option or the script, moving i past any value it
 // takes. Returns false when the argument belongs to the command; `error` is set for a bad value.

@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include "engine/loading/SceneRegistry.h"
+#include "scenes/LoginScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/StoryScene.h"
 
@@ -8,7 +9,7 @@ namespace GameScenes {
 
 void Register(engine::SceneRegistry& registry, const std::string& contentFolder,
               std::function<void(StoryScene&)> storyBuilt) {
-    registry.Register(Login, std::vector<engine::SceneBuildStep>{});
+    LoginScene::Register(registry);
     MainMenuScene::Register(registry);
     StoryScene::Register(registry, contentFolder, std::move(storyBuilt));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The game's three scenes by name, for the engine's scene loads: "Login" (the start-up flow),
-// "MainMenu" (the menus) and "Story" (a chapter). Login and the main menu are empty until their flows
-// arrive; the story scene's figures and camera clips are read from `contentFolder`.
+// "MainMenu" (the menus) and "Story" (a chapter). The main menu is empty until its flows arrive; the
+// story scene's figures and camera clips are read from `contentFolder`.
 
 #include <functional>
 #include <string>

@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Template.h"
+#include "engine/ads/AdScreen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/FontLibrary.h"
@@ -20,6 +21,7 @@
 #include "game/popup/NotificationBar.h"
 #include "game/popup/PopupManager.h"
 #include "game/popup/PromptPopup.h"
+#include "scenes/AdVideoView.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -350,6 +352,47 @@ LoadingBar* buildLoading(engine::Engine& engine) {
     return loading;
 }
 
+// --- the ad networks' stand-in video: it covers the whole screen, the loading overlay too ----------
+
+constexpr Color kAdBackdropColor{0.05f, 0.05f, 0.08f, 1};
+constexpr Color kAdFrameColor{0.22f, 0.22f, 0.28f, 1};
+constexpr Color kAdFillColor{0.95f, 0.75f, 0.25f, 1};
+constexpr Color kAdCloseColor{0.3f, 0.3f, 0.36f, 1};
+constexpr Rect kAdTitleRect{260, 560, 1400, 120};
+constexpr Rect kAdNetworkRect{260, 460, 1400, 80};
+constexpr Rect kAdBarFrameRect{160, 80, 1600, 24};
+constexpr Rect kAdBarFillRect{164, 84, 1592, 16};
+constexpr Rect kAdCountdownRect{160, 112, 400, 60};
+constexpr Rect kAdCloseRect{1680, 960, 200, 80};
+
+AdVideoView* buildAdVideo(engine::Engine& engine) {
+    GameObject* canvas = engine::CreateCanvas(engine, "AdVideoCanvas", PersistentOverlay::AdVideoSortOrder);
+    engine.DontDestroyOnLoad(canvas);
+    auto* view = canvas->AddComponent<AdVideoView>();
+    GameObject* panel = engine::CreateUIObject(engine, "Video", canvas);
+    view->panel = panel;
+    // The whole picture is the ad: a press on it is a click on the ad.
+    engine::Button* picture = engine::CreateButton(engine, "Picture", panel, {0, 0, 1920, 1080});
+    picture->gameObject()->GetComponent<engine::Image>()->color = kAdBackdropColor;
+    picture->onClick.Add([] { engine::ads::AdScreen::Current().Click(); });
+    view->titleLabel = makeLabel(engine, "Title", panel, kAdTitleRect, 96, Color::White());
+    view->titleLabel->SetFont(boldFamily());
+    view->networkLabel =
+        makeLabel(engine, "Network", panel, kAdNetworkRect, kContentFontSize, kPlaceholderColor);
+    makeImage(engine, "BarFrame", panel, kAdBarFrameRect, "", kAdFrameColor);
+    engine::Image* fill = makeImage(engine, "BarFill", panel, kAdBarFillRect, "", kAdFillColor);
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    fill->SetFillAmount(0);
+    view->progressFill = fill;
+    view->countdownLabel = makeLabel(engine, "Countdown", panel, kAdCountdownRect, kContentFontSize,
+                                     Color::White(), engine::TextAlignment::MiddleLeft);
+    view->closeLabel = makeButton(engine, "Close", panel, kAdCloseRect, "",
+                                  [] { engine::ads::AdScreen::Current().Close(); });
+    view->closeLabel->gameObject()->Parent()->GetComponent<engine::Image>()->color = kAdCloseColor;
+    panel->SetActive(false);
+    return view;
+}
+
 }  // namespace
 
 PersistentOverlay PersistentOverlay::Build(engine::Engine& engine) {
@@ -363,11 +406,19 @@ PersistentOverlay PersistentOverlay::Build(engine::Engine& engine) {
     built.loading = LoadingBar::Instance();
     if (!built.loading)
         built.loading = buildLoading(engine);
+    built.adVideo = engine.FindObjectOfType<AdVideoView>();
+    if (!built.adVideo)
+        built.adVideo = buildAdVideo(engine);
     return built;
 }
 
+ModalPopup* PersistentOverlay::BuildModalPopup(engine::Engine& engine, GameObject* parent,
+                                               const std::string& name) {
+    return buildModal<ModalPopup>(engine, parent, name);
+}
+
 bool PersistentOverlay::CatchesTaps() {
-    if (LoadingBar::IsLoading())
+    if (LoadingBar::IsLoading() || engine::ads::AdScreen::Current().Showing())
         return true;
     PopupManager* manager = PopupManager::Instance();
     Popup* popup = manager ? manager->ActivePopup() : nullptr;
@@ -380,7 +431,8 @@ bool PersistentOverlay::CatchesTaps() {
 Popup* PersistentOverlay::PressablePopup() {
     PopupManager* manager = PopupManager::Instance();
     Popup* popup = manager ? manager->ActivePopup() : nullptr;
-    if (!popup || !popup->CanBePressed() || LoadingBar::IsLoading())
+    if (!popup || !popup->CanBePressed() || LoadingBar::IsLoading() ||
+        engine::ads::AdScreen::Current().Showing())
         return nullptr;
     return popup;
 }

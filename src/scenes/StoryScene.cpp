@@ -21,6 +21,7 @@
 #include "game/stage/VNCharacterManager.h"
 #include "game/stage/likeParticleObject.h"
 #include "game/story/AutoButton.h"
+#include "game/rewards/AdFallback.h"
 #include "game/story/ChapterCompletePanel.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptIDDisplay.h"
@@ -117,10 +118,6 @@ likeParticleObject* buildLikeEffect(engine::Engine& engine, engine::GameObject* 
     like->Particle = burst;
     return like;
 }
-
-// The completion advertisement is loaded while the panel shows, so that it is ready when the player
-// continues. Stays a no-op until the ad services join the game.
-void preloadCompletionInterstitial() {}
 
 engine::RichTextLabel* addLabel(engine::Engine& engine, std::string name, engine::GameObject* parent,
                                 const std::string& text, float fontSize) {
@@ -260,7 +257,8 @@ void StoryScene::buildWidgets(engine::Engine& engine, const std::string& content
     effects->ChapterCompleting.Add([] {
         if (Affinity* affinity = Affinity::Instance())
             affinity->CheckAll();
-        preloadCompletionInterstitial();
+        // Loaded while the panel shows, so that it is ready when the player continues.
+        PreloadInterstitialWithFallback();
     });
     // The sparkle answers taps in every scene, so one is made once and kept.
     if (!engine.FindObjectOfType<TouchParticle>()) {

@@ -279,7 +279,7 @@ TEST_F(ChapterRun, TheRateUsQuestionComesAfterEachCompletedChapterUntilThePlayer
         EXPECT_EQ(named(all, "Stopped").back()["reason"], "menu");
         bool opened = false;
         for (const auto& line : named(all, "Log"))
-            opened = opened || line["text"] == "Browser: opening http://127.0.0.1:9/store/velorath";
+            opened = opened || line["text"] == "Opening http://127.0.0.1:9/store/velorath";
         EXPECT_EQ(opened, !c.stillDue);
         auto store = profile();
         EXPECT_EQ(store->HasKey(Story::PersistKey_ShowRate), c.stillDue);

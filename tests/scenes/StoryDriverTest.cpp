@@ -13,23 +13,29 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/GameObject.h"
 #include "engine/Harness.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/ads/PlacementAds.h"
+#include "engine/ads/UnitAds.h"
 #include "engine/analytics/AnalyticsClient.h"
 #include "engine/content/ArchiveWriter.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/Hash128.h"
-#include "engine/GameObject.h"
+#include "engine/net/LoopbackFrames.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FadeGroup.h"
 #include "game/account/GameConfig.h"
 #include "game/account/GameStatus.h"
 #include "game/account/PlayerAccount.h"
+#include "game/affinity/Affinity.h"
 #include "game/content/AssetBundleManager.h"
 #include "game/content/LoadingBar.h"
 #include "game/popup/PopupManager.h"
+#include "game/rewards/Admob.h"
+#include "game/story/ChapterCompletePanel.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/Story.h"
 #include "scenes/PersistentOverlay.h"
@@ -81,14 +87,7 @@ protected:
         settings.Set("CONTENT_DATA_DIR", (root / "data").string());
         settings.Set("CONTENT_CACHE_DIR", (root / "cache").string());
         GameConfig::Instance()->ApplyJson(nlohmann::json{{"patch_version", "1.0.0"}});
-        engine::ArchiveWriter writer;
-        writer.Add("bk1_ch1.json", kChapter);
-        std::string error;
-        archive = writer.Finish(error).value_or("");
-        ASSERT_FALSE(archive.empty()) << error;
-        auto manifest = std::make_shared<engine::AssetBundleManifest>();
-        manifest->Set("book/bk1_ch1", engine::Hash128::Of(archive), {});
-        AssetBundleManager::Instance()->UseManifest(manifest);
+        useChapter(kChapter);
         engine::Analytics::SetClient(&analytics);
         engine::PlayerPrefs::SetStore(&prefs);
     }
@@ -99,6 +98,17 @@ protected:
         fs::remove_all(root);
     }
 
+    // The chapter's archive as the manifest lists it; install() puts it where the game finds it.
+    void useChapter(const std::string& script) {
+        engine::ArchiveWriter writer;
+        writer.Add("bk1_ch1.json", script);
+        std::string error;
+        archive = writer.Finish(error).value_or("");
+        ASSERT_FALSE(archive.empty()) << error;
+        auto manifest = std::make_shared<engine::AssetBundleManifest>();
+        manifest->Set("book/bk1_ch1", engine::Hash128::Of(archive), {});
+        AssetBundleManager::Instance()->UseManifest(manifest);
+    }
     void install() {
         const fs::path path = root / "data" / "Android" / "book" / "bk1_ch1";
         fs::create_directories(path.parent_path());
@@ -204,5 +214,64 @@ TEST_F(StoryDriverTest, ASavedRowTheChapterNoLongerHasStartsItFromItsFirstRow) {
     EXPECT_EQ(played.back(), 10);
     EXPECT_EQ(GameStatus::Instance()->CurrentChapter->chapter_index, 10);
 }
+
+// The chapter's second row is the chapter-complete effect, with the panel on or off; the primary ad
+// network has nothing to show, so the secondary one is asked.
+class CompleteRowTest : public StoryDriverTest, public ::testing::WithParamInterface<bool> {
+protected:
+    int evaluations = 0;
+
+    void playToTheCompleteRow() {
+        engine::Settings& settings = engine::Settings::Current();
+        settings.Set("FB_INTERSTITIAL_PLACEMENT_ID", "fb-interstitial");
+        settings.Set("ADMOB_APP_ID", "admob-app");
+        settings.Set("ADMOB_INTERSTITIAL_AD_UNIT_ID", "admob-interstitial");
+        engine::ads::TestPlacementAdNetwork::Instance().testMode->fills = false;
+        engine::ads::TestUnitAdNetwork::Instance().testMode->fills = true;
+        useChapter(std::string(R"({"id": "bk1_ch1", "commandBlocks": [
+            {"ID": 10, "commands": [{"type": "LineEndCommand"}]},
+            {"ID": 20, "commands": [{"type": "ParticleEffectCommand", "effectType": "completeChapter",
+                                     "enable": )") +
+                   (GetParam() ? "true" : "false") + R"(}, {"type": "LineEndCommand"}]}]})");
+        install();
+        start(Type::Story, 0);
+        Affinity::Instance()->Evaluated.Add([this](const std::vector<int>&) { ++evaluations; });
+        harness.StepFor(2.5);
+        ASSERT_EQ(group(scene.menuButton)->alpha, 1);
+        scene.dialogueSystem->ScreenClick();
+        harness.StepFor(2);
+    }
+};
+
+TEST_P(CompleteRowTest, EvaluatesAffinityPreloadsTheInterstitialAndItsPanelReportsTheChapter) {
+    playToTheCompleteRow();
+    EXPECT_EQ(evaluations, 1);
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Info, "FB Interstatial ad failed to load with error: No fill"));
+    ASSERT_NE(Admob::Instance(), nullptr);
+    EXPECT_TRUE(Admob::Instance()->InterstitialIsLoaded());
+    engine::FadeGroup* menu = group(scene.menuButton);
+    EXPECT_FALSE(menu->interactable);
+    EXPECT_EQ(menu->alpha, 0);
+    EXPECT_EQ(scene.completePanel->gameObject()->ActiveSelf(), GetParam());
+    if (!GetParam())
+        return;
+
+    // Continue reports the chapter; with no server to hear it, the alert offers to try again, and
+    // nothing covers it.
+    engine::Settings::Current().Set("GAME_SERVER_URL", "http://127.0.0.1:9/");
+    ASSERT_TRUE(scene.completePanel->PressContinue());
+    PopupManager* popups = PopupManager::Instance();
+    ASSERT_TRUE(engine::StepUntilWithLoopback(
+        harness, [&] { return popups->ActivePopup() != nullptr; }, 600));
+    EXPECT_EQ(popups->ActivePopup()->Title(), "Opps");
+    harness.StepFor(0.5);
+    EXPECT_EQ(PersistentOverlay::PressablePopup(), popups->ActivePopup());
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, CompleteRowTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "On" : "Off";
+                         });
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "engine/Settings.h"
 #include "engine/Tween.h"
 #include "engine/analytics/AnalyticsClient.h"
-#include "engine/browser/Browser.h"
+#include "engine/services/Browser.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/UITweens.h"
 #include "game/account/PlayerAccount.h"
@@ -19,6 +19,7 @@
 #include "game/popup/ModalPopup.h"
 #include "game/popup/NetworkAlert.h"
 #include "game/popup/PopupManager.h"
+#include "game/rewards/AdFallback.h"
 #include "game/server/ServerOperations.h"
 #include "game/story/DialogueSystem.h"
 
@@ -45,10 +46,6 @@ ScriptLibrary::Reader ArchiveScriptReader(std::vector<std::shared_ptr<engine::Co
 }
 
 namespace {
-
-// The completion advertisement: the primary network's interstitial if it has loaded, else the
-// secondary's; none when neither has. Stays a no-op until the ad services join the game.
-void showCompletionInterstitial() {}
 
 // The game's page in the store of the platform it runs on; the links are settings.
 void openStorePage() {
@@ -273,7 +270,10 @@ engine::Task Story::doCompleteChapter() {
     LoadingBar::HideIcon();
     ChapterCompleted.Invoke(*current);
 
-    showCompletionInterstitial();
+    // The primary network's interstitial if it has loaded, else the secondary's; the flow goes on at
+    // once either way.
+    if (const std::string shown = ShowCompletionInterstitial(); !shown.empty())
+        engine::Log::Info("Story: the completion interstitial of " + shown + " shows");
 
     if (engine::PlayerPrefs::GetInt(PersistKey_ShowRate, 0) <= 0) {
         GoMenu();

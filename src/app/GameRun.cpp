@@ -1,0 +1,306 @@
+#include "app/GameRun.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/GameTranscript.h"
+#include "app/ScriptedAnswers.h"
+#include "app/StoryLaunch.h"
+#include "app/Transcript.h"
+#include "app/desktop/DesktopWindow.h"
+#include "app/desktop/SceneRenderer.h"
+#include "engine/AssetFolders.h"
+#include "engine/Harness.h"
+#include "engine/InputDispatcher.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/loading/SceneRegistry.h"
+#include "engine/net/HttpClient.h"
+#include "engine/services/SocialLogin.h"
+#include "engine/ui/RichTextLabel.h"
+#include "scenes/GameScenes.h"
+#include "scenes/PersistentOverlay.h"
+#include "scenes/SceneButtons.h"
+
+namespace {
+
+struct PressAt {
+    std::string button;
+    double seconds = 0;
+};
+
+struct GameOptions {
+    std::string server;
+    std::string contentUrl;
+    std::string profile;
+    std::vector<PressAt> presses;  // sorted by time once parsing is finished
+    AnswerOptions answers;
+    double dt = 1.0 / 60.0;
+    double maxSeconds = 300;
+    std::string stopOnScene;
+    // A picture of the last frame, at this window size in pixels.
+    std::string screenshot;
+    int width = 1280;
+    int height = 720;
+    bool listButtons = false;
+    bool lineBuffered = false;
+    bool verbose = false;
+};
+
+const std::string kUsage =
+    std::string(
+        "usage: velorath run --game --server URL [--content-url URL] [--press NAME@SECONDS]...\n"
+        "                    [--profile NAME] [--dt S] [--max-seconds S] [--stop-on-scene NAME]\n"
+        "                    [--screenshot FILE.png [--size WxH]] [--line-buffered] [--verbose] ") +
+    kAnswerUsage +
+    "\n"
+    "       velorath run --game --list-buttons\n"
+    "\n"
+    "Plays the whole game headless from the \"Login\" scene with a fixed frame time and prints one JSON\n"
+    "object per line for every event. --press presses the button of that name (see --list-buttons) at\n"
+    "that game time, as a tap on its middle would, so a popup or the loading overlay over it takes the\n"
+    "press. The content server is the game server's \"vantrel2bundle/\" unless --content-url names another.\n"
+    "The run stops after --max-seconds (300) or once --stop-on-scene's scene is active; --screenshot then\n"
+    "saves its last frame as a PNG (1280x720 unless --size says otherwise; without a display, set\n"
+    "SDL_VIDEODRIVER=dummy) and lists the texts it shows.\n";
+
+// "NAME@SECONDS"; the name may itself hold "@", the last one separates.
+bool parsePress(const std::string& text, PressAt& out) {
+    const std::size_t at = text.rfind('@');
+    if (at == std::string::npos || at == 0)
+        return false;
+    out.button = text.substr(0, at);
+    return ParseSeconds(text.substr(at + 1), out.seconds) && out.seconds >= 0;
+}
+
+std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameOptions& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::optional<std::string> error;
+        if (ParseAnswerOption(args, i, o.answers, error)) {
+            if (error)
+                return error;
+            continue;
+        }
+        const std::string& a = args[i];
+        auto text = [&](std::string& into, const char* what) -> std::optional<std::string> {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return a + " needs " + what;
+            into = args[++i];
+            return std::nullopt;
+        };
+        std::optional<std::string> problem;
+        if (a == "--game") {
+        } else if (a == "--list-buttons") {
+            o.listButtons = true;
+        } else if (a == "--line-buffered") {
+            o.lineBuffered = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--server") {
+            problem = text(o.server, "the game server's URL");
+        } else if (a == "--content-url") {
+            problem = text(o.contentUrl, "the content server's URL");
+        } else if (a == "--profile") {
+            problem = text(o.profile, "a profile name");
+        } else if (a == "--stop-on-scene") {
+            problem = text(o.stopOnScene, "a scene name");
+        } else if (a == "--screenshot") {
+            problem = text(o.screenshot, "a file name");
+        } else if (a == "--size") {
+            if (i + 1 >= args.size() || !ParseWindowSize(args[++i], o.width, o.height))
+                return "--size needs WIDTHxHEIGHT in pixels";
+        } else if (a == "--press") {
+            PressAt press;
+            if (i + 1 >= args.size() || !parsePress(args[++i], press))
+                return "--press needs NAME@SECONDS";
+            o.presses.push_back(std::move(press));
+        } else if (a == "--dt" || a == "--max-seconds") {
+            double d;
+            if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
+                return a + " needs a number of seconds";
+            (a == "--dt" ? o.dt : o.maxSeconds) = d;
+        } else {
+            return "unknown option " + a;
+        }
+        if (problem)
+            return problem;
+    }
+    if (o.listButtons)
+        return std::nullopt;
+    if (o.server.empty())
+        return "--game needs --server URL";
+    if (auto problem = CheckFrameSeconds("--dt", o.dt))
+        return problem;
+    if (auto problem = CheckGameSeconds("--max-seconds", o.maxSeconds))
+        return problem;
+    if (auto problem = CheckGameSeconds("--press", o.presses.empty() ? 0 : o.presses.back().seconds))
+        return problem;
+    std::stable_sort(o.presses.begin(), o.presses.end(),
+                     [](const PressAt& a, const PressAt& b) { return a.seconds < b.seconds; });
+    return std::nullopt;
+}
+
+std::string withSlash(std::string url) {
+    if (!url.ends_with('/'))
+        url += '/';
+    return url;
+}
+
+int listButtons(std::ostream& out) {
+    engine::SceneRegistry registry;
+    GameScenes::Register(registry, ".");
+    for (const auto& [scene, buttons] : SceneButtons::All()) {
+        out << scene << "\n";
+        for (const DeclaredButton& button : buttons)
+            out << "  " << button.name << "  " << button.meaning << "\n";
+    }
+    return 0;
+}
+
+// Presses the button, or says why it cannot be pressed.
+void press(engine::Engine& engine, Transcript& transcript, const std::string& scene,
+           const std::string& name) {
+    engine::Button* button = SceneButtons::Find(engine, name);
+    auto line = transcript.Event("Press");
+    line.Add("button", name).Add("scene", scene).Add("found", button != nullptr);
+    if (button)
+        line.Add("landed", SceneButtons::Press(engine, *button));
+}
+
+// The texts a player sees on the frame: labels that are active and not faded out, in draw order.
+std::string shownTexts(engine::Engine& engine) {
+    std::string list = "[";
+    for (engine::RichTextLabel* label : engine.FindObjectsOfType<engine::RichTextLabel>()) {
+        const std::string text = label->VisibleText();
+        if (text.empty() || label->DrawColor().a <= 0)
+            continue;
+        list += (list.size() > 1 ? ", " : "") + Transcript::Quote(text);
+    }
+    return list + "]";
+}
+
+// Draws the engine's frame into a window of that size and saves it. Returns an error text, or nothing.
+std::optional<std::string> saveScreenshot(engine::Engine& engine, const GameOptions& options,
+                                          Transcript& transcript) {
+    std::string error;
+    std::unique_ptr<desktop::DesktopWindow> window =
+        desktop::DesktopWindow::Open({"Velorath", options.width, options.height}, error);
+    if (!window)
+        return error;
+    desktop::SceneRenderer renderer(window->Renderer());
+    engine.Input().screenSize = window->PixelSize();
+    renderer.Draw(engine);
+    if (!window->SaveScreenshot(options.screenshot, error))
+        return "cannot save '" + options.screenshot + "': " + error;
+    transcript.Event("Screenshot").Add("file", options.screenshot).AddRaw("texts", shownTexts(engine));
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool WantsGame(const std::vector<std::string>& args) {
+    return std::find(args.begin(), args.end(), "--game") != args.end();
+}
+
+int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsHelp(args)) {
+        out << kUsage;
+        return 0;
+    }
+    GameOptions options;
+    if (auto problem = parseArgs(args, options)) {
+        err << "velorath run: " << *problem << "\n" << kUsage;
+        return 2;
+    }
+    if (options.listButtons)
+        return listButtons(out);
+
+    // The player's store: the profile's, else a fresh one that the run forgets.
+    std::unique_ptr<engine::KeyValueStore> store =
+        options.profile.empty()
+            ? std::make_unique<engine::MemoryKeyValueStore>()
+            : engine::SqliteKeyValueStore::Open(engine::DefaultProfileStorePath(options.profile));
+    engine::PlayerPrefs::SetStore(store.get());
+    struct StoreGuard {
+        ~StoreGuard() { engine::PlayerPrefs::SetStore(nullptr); }
+    } storeGuard;
+    engine::Settings& settings = engine::Settings::Current();
+    settings.Set("GAME_SERVER_URL", withSlash(options.server));
+    settings.Set("ASSETBUNDLE_SERVER_URL", options.contentUrl.empty()
+                                               ? withSlash(options.server) + "vantrel2bundle/"
+                                               : withSlash(options.contentUrl));
+
+    engine::Harness harness(options.dt);
+    engine::Engine& engine = harness.engine();
+    Transcript transcript(out, [&engine] { return engine.time(); });
+    transcript.SetFlushEachLine(options.lineBuffered || (&out == &std::cout && isatty(STDOUT_FILENO)));
+    struct FlushAtEnd {
+        Transcript& transcript;
+        ~FlushAtEnd() { transcript.Flush(); }
+    } flushAtEnd{transcript};
+
+    const bool verbose = options.verbose;
+    engine::Log::SetEchoToStderr(false);
+    int sink = engine::Log::AddSink([&](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Info && !verbose)
+            return;
+        transcript.Event("Log").Add("level", engine::LogLevelName(level)).Add("text", text);
+    });
+    struct SinkGuard {
+        int id;
+        ~SinkGuard() {
+            engine::Log::RemoveSink(id);
+            engine::Log::SetEchoToStderr(true);
+        }
+    } sinkGuard{sink};
+
+    // Each run starts the service afresh, as a new process would.
+    engine::LocalSocialLogin::Shared().Reset();
+    const std::string contentFolder = engine::AssetFolders::GameContentFolder();
+    engine::AssetFolders::SetRoots(contentFolder.empty() ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{contentFolder});
+    GameScenes::Register(engine.Scenes(), contentFolder.empty() ? "." : contentFolder);
+    PersistentOverlay::Build(engine);
+    GameTranscript events(transcript, engine);
+    ScriptedAnswers answers(engine, options.answers);
+    engine.LoadScene(GameScenes::Login);
+    events.AfterFrame();
+
+    constexpr double kEpsilon = 1e-9;
+    std::size_t nextPress = 0;
+    const char* reason = "time";
+    while (true) {
+        if (!options.stopOnScene.empty() && events.SceneName() == options.stopOnScene) {
+            reason = "scene";
+            break;
+        }
+        if (engine.time() + kEpsilon >= options.maxSeconds)
+            break;
+        // A press at T lands in the frame that ends at T or just after it.
+        const double frameEnd = static_cast<double>(harness.Frame() + 1) * options.dt;
+        for (;
+             nextPress < options.presses.size() && options.presses[nextPress].seconds <= frameEnd + kEpsilon;
+             ++nextPress)
+            press(engine, transcript, events.SceneName(), options.presses[nextPress].button);
+        // Frames wait briefly for the server between them, so that game time does not race ahead of a
+        // reply on a loaded machine.
+        if (engine::HttpClient::Current().Running() > 0)
+            engine::HttpClient::Current().WaitForActivity(20);
+        harness.Step();
+        events.AfterFrame();
+        answers.AfterFrame();
+    }
+    if (!options.screenshot.empty())
+        if (auto problem = saveScreenshot(engine, options, transcript)) {
+            err << "velorath run: " << *problem << "\n";
+            return 1;
+        }
+    transcript.Event("Stopped").Add("reason", reason);
+    return 0;
+}

@@ -1,0 +1,37 @@
+#include "engine/services/Browser.h"
+
+#include "engine/Log.h"
+
+namespace engine::Browser {
+
+namespace {
+
+Opener& opener() {
+    static Opener current;
+    return current;
+}
+
+std::string& lastOpened() {
+    static std::string url;
+    return url;
+}
+
+}  // namespace
+
+void OpenURL(const std::string& url) {
+    lastOpened() = url;
+    if (opener())
+        opener()(url);
+    else
+        Log::Info("Opening " + url);
+}
+
+void SetOpener(Opener handler) {
+    opener() = std::move(handler);
+}
+
+const std::string& LastOpened() {
+    return lastOpened();
+}
+
+}  // namespace engine::Browser
