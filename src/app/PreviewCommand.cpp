@@ -17,6 +17,8 @@
 #include "engine/Settings.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/net/HttpClient.h"
+#include "engine/services/Browser.h"
+#include "engine/services/XdgOpen.h"
 #include "game/account/PlayerAccount.h"
 #include "game/content/LoadingBar.h"
 #include "game/popup/PopupManager.h"
@@ -166,8 +168,9 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 1;
     }
     renderer = std::make_unique<desktop::SceneRenderer>(window->Renderer());
-    // A screenshot run races through its frames; it stays silent.
+    // A screenshot run races through its frames; it stays silent and opens no pages.
     if (!screenshotMode) {
+        engine::Browser::SetOpener([](const std::string& url) { engine::OpenWithXdgOpen(url); });
         audio = desktop::MixerAudioBackend::Open();
         if (audio)
             engine::Audio::SetBackend(audio.get());

@@ -65,7 +65,6 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
 
 StoryTranscript::StoryTranscript(Transcript& out, bool traceText, bool traceStage)
     : out(out), traceText(traceText), traceStage(traceStage), overlay(out) {
-    ads = std::make_unique<AdTranscript>(out);
     if (Affinity* affinity = Affinity::Instance()) {
         affinity->Evaluated.Add([this](const std::vector<int>& scores) {
             std::string list = "[";

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AdTranscript.h"
 #include "app/OverlayTranscript.h"
 #include "app/Transcript.h"
 #include "engine/Handle.h"
@@ -63,5 +62,4 @@ private:
     OverlayTranscript overlay;
     std::vector<TracedLabel> labels;
     std::vector<engine::RichTextLabel*> found;
-    std::unique_ptr<AdTranscript> ads;
 };

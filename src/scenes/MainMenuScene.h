@@ -10,8 +10,11 @@
 
 #include "engine/Engine.h"
 #include "engine/loading/SceneRegistry.h"
+#include "scenes/ChapterScreens.h"
 
 class BookSelect;
+class CurrencyBar;
+class DailyRewardButton;
 class MainMenu;
 class MenuUI;
 class Tutorial;
@@ -27,6 +30,7 @@ struct MainMenuScene {
     static constexpr const char* BackButtonName = "BackButton";
     static constexpr const char* SettingsButtonName = "SettingsButton";
     static constexpr const char* GalleryButtonName = "GalleryButton";
+    static constexpr const char* DailyRewardButtonName = "DailyRewardButton";
     // "Book1", "Book2", ...: the carousel's button of that book ID.
     static std::string BookButtonName(int bookID);
     static constexpr const char* TitleText = "Choose Your Story";
@@ -45,10 +49,16 @@ struct MainMenuScene {
     engine::Button* backButton = nullptr;
     engine::Button* settingsButton = nullptr;
     engine::Button* galleryButton = nullptr;
+    // The heart counter and the daily reward's button, in the top-right corner.
+    CurrencyBar* currencyBar = nullptr;
+    DailyRewardButton* dailyRewardButton = nullptr;
+    engine::Button* dailyRewardPress = nullptr;
     // Where the other screens of the menu go, in draw order above the main screen.
     engine::GameObject* chapterSelectLayer = nullptr;
     engine::GameObject* galleryLayer = nullptr;
     engine::GameObject* settingsLayer = nullptr;
+    // Chapter selection, the bookshelf and the gallery, built into their layers.
+    ChapterScreens chapterScreens;
 
     // Replaces the loaded scenes with a new "MainMenu" scene.
     static MainMenuScene Build(engine::Engine& engine);
@@ -62,5 +72,6 @@ struct MainMenuScene {
 private:
     void buildMainScreen(engine::Engine& engine);
     void buildLayers(engine::Engine& engine);
+    void buildRewards(engine::Engine& engine);
     void bind(engine::Engine& engine);
 };
