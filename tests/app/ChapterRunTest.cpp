@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TranscriptEvents.h"
 #include "app/ContentTool.h"
 #include "app/RunCommand.h"
 #include "engine/KeyValueStore.h"
@@ -30,24 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 using Events = std::vector<nlohmann::json>;
 
-Events parse(const std::string& out) {
-    Events parsed;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        auto event = nlohmann::json::parse(line, nullptr, false);
-        if (!event.is_discarded())
-            parsed.push_back(event);
-    }
-    return parsed;
-}
-
-Events named(const Events& all, const std::string& name) {
-    Events out;
-    for (const auto& e : all)
-        if (e.value("event", "") == name)
-            out.push_back(e);
-    return out;
-}
+const auto parse = transcripttest::events;
+using transcripttest::named;
 
 // Rows of a chapter: text, a story key, a background from the shared art, more text, and the
 // chapter-complete effect in the last row.
