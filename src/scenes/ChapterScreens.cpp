@@ -49,11 +49,13 @@ constexpr float kPickerFontSize = 44;
 
 // --- chapter selection ---------------------------------------------------------------------------
 
-// The title bar hangs from the top edge: 40 below it when shown, 80 above it when hidden.
-constexpr Vec2 kTitleSize{960, 120};
-// The row's frame, centred a little below the middle; it opens from its centre.
-constexpr Vec2 kFrameSize{1920, 560};
-constexpr float kFrameY = -60;
+// The title bar's centre sits 40 below the top edge when shown and 80 above it when hidden, where the
+// whole bar is out of sight.
+constexpr Vec2 kTitleSize{960, 100};
+// The row's frame, right of the chosen book's cover (which rests in the carousel's first slot) and a
+// little below the middle; it opens from its centre.
+constexpr Vec2 kFrameSize{1500, 560};
+constexpr Vec2 kFramePosition{210, -60};
 constexpr Vec2 kChapterButtonSize{280, 440};
 constexpr Rect kNumberRect{0, 250, 280, 150};
 constexpr Rect kChapterTitleRect{20, 70, 240, 170};
@@ -167,7 +169,7 @@ protected:
 
 void buildChapterSelect(engine::Engine& engine, MainMenuScene& menu, ChapterScreens& screens, MenuUI& ui) {
     GameObject* layer = menu.chapterSelectLayer;
-    GameObject* title = anchoredObject(engine, "ChapterSelectTitle", layer, {0.5f, 1}, {0.5f, 1},
+    GameObject* title = anchoredObject(engine, "ChapterSelectTitle", layer, {0.5f, 1}, {0.5f, 0.5f},
                                        {0, UIState_Main_ChapterSelect::TitleHiddenY}, kTitleSize);
     auto* titleImage = title->AddComponent<engine::Image>();
     titleImage->sprite = "ui/menu_title";
@@ -177,7 +179,7 @@ void buildChapterSelect(engine::Engine& engine, MainMenuScene& menu, ChapterScre
 
     // The frame opens and closes by its width; the row inside scrolls by drags across the frame.
     GameObject* frame = anchoredObject(engine, "ChapterListRect", layer, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                       {0, kFrameY}, kFrameSize);
+                                       kFramePosition, kFrameSize);
     frame->AddComponent<engine::Image>()->color = kRowColor;
     auto* scroll = frame->AddComponent<engine::ScrollView>();
     GameObject* row = anchoredObject(engine, "ChapterList", frame, {0, 0.5f}, {0, 0.5f}, {0, 0}, kFrameSize);
