@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/OverlayTranscript.h"
-#include "app/AdTranscript.h"
 #include "app/Transcript.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
@@ -56,5 +55,4 @@ private:
     OverlayTranscript overlay;
     std::vector<TracedLabel> labels;
     std::vector<engine::RichTextLabel*> found;
-    std::unique_ptr<AdTranscript> ads;
 };
