@@ -14,6 +14,7 @@
 #include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Settings.h"
+#include "engine/ads/AdScreen.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/services/Browser.h"
 #include "engine/services/XdgOpen.h"
@@ -229,8 +230,8 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         Popup* popup = manager ? manager->ActivePopup() : nullptr;
         if (!popup || (key == PopupKey::Cancel && !popup->HasCancel()))
             return false;
-        // Taken, but nothing is pressed while the loading overlay covers the popup.
-        if (LoadingBar::IsLoading())
+        // Taken, but nothing is pressed while the loading overlay or an ad video covers the popup.
+        if (LoadingBar::IsLoading() || engine::ads::AdScreen::Current().Showing())
             return true;
         engine::Handle<Popup> target(popup);
         engine.QueueFrameStartAction([target, key] {
