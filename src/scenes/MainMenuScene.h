@@ -17,6 +17,7 @@ class CurrencyBar;
 class DailyRewardButton;
 class MainMenu;
 class MenuUI;
+class SettingPanel;
 class Tutorial;
 class UIState_Main_Main;
 class UIState_Main_Setting;
@@ -57,6 +58,7 @@ struct MainMenuScene {
     engine::GameObject* chapterSelectLayer = nullptr;
     engine::GameObject* galleryLayer = nullptr;
     engine::GameObject* settingsLayer = nullptr;
+    SettingPanel* settingPanel = nullptr;
     // Chapter selection, the bookshelf and the gallery, built into their layers.
     ChapterScreens chapterScreens;
 
