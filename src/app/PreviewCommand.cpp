@@ -16,6 +16,7 @@
 #include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Settings.h"
+#include "engine/ads/AdScreen.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/net/HttpClient.h"
 #include "engine/services/Browser.h"
