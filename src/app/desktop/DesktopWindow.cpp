@@ -44,7 +44,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     engine::Display::SetScreenSize(self->PixelSize());
     float dpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(self->window), &dpi, nullptr, nullptr) == 0 && dpi > 0)
-        engine::Display::SetDpi(dpi);
+        self->dpi = dpi;
+    engine::Display::SetDpi(self->dpi);
     return self;
 }
 
@@ -88,7 +89,9 @@ int DesktopWindow::pointerFor(SDL_FingerID finger) {
 bool DesktopWindow::PumpEvents(engine::Engine& engine, const KeyHandlers& keys) {
     engine::InputDispatcher& input = engine.Input();
     input.screenSize = PixelSize();
+    // Kept up each frame: a new engine (a new run of the game) starts the display afresh.
     engine::Display::SetScreenSize(input.screenSize);
+    engine::Display::SetDpi(dpi);
     const auto screen = engine::PointerSpace::Screen;
     bool keepGoing = true;
     SDL_Event e;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Display.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -70,6 +71,8 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool vsync = false;
+    // The screen's density as the system reports it, else a desktop monitor's.
+    float dpi = engine::Display::DefaultDpi;
     std::string rendererName;
     bool mouseDown = false;
     // A minimised window is the desktop's way of sending the app to the background.
