@@ -102,7 +102,9 @@ void BM_DestroyOnly(benchmark::State& state) {
         library.reset();
     }
 }
-BENCHMARK(BM_DestroyOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// A fixed count: each timed destroy needs an untimed load first, and a destroy that costs next to
+// nothing would otherwise be repeated for minutes.
+BENCHMARK(BM_DestroyOnly)->Arg(10000)->Arg(100000)->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 // The same chapter packed as the content tool packs it.
 std::filesystem::path packedChapterFile(int rows) {
@@ -181,5 +183,49 @@ void BM_TapToConfirmRowCycle(benchmark::State& state) {
         state.SkipWithError("row did not confirm within one frame");
 }
 BENCHMARK(BM_TapToConfirmRowCycle);
+
+}  // namespace
+
+namespace {
+
+// The parts of a load apart: the JSON parse alone, and the whole read of the text (parse, walk, lint).
+void BM_ParseOnly10k(benchmark::State& state) {
+    const std::string json = generateChapter(10000);
+    simdjson::padded_string padded(json);
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root))
+            state.SkipWithError("did not parse");
+        benchmark::DoNotOptimize(root);
+    }
+}
+BENCHMARK(BM_ParseOnly10k)->Unit(benchmark::kMillisecond);
+
+void BM_ReadText10k(benchmark::State& state) {
+    std::string json = generateChapter(10000);
+    json.reserve(json.size() + simdjson::SIMDJSON_PADDING);
+    for (auto _ : state) {
+        ScriptReadResult read = ScriptLoader::Read(json, "bench");
+        benchmark::DoNotOptimize(read.script);
+    }
+}
+BENCHMARK(BM_ReadText10k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_ReadFile10k(benchmark::State& state) {
+    auto path = chapterFile(10000);
+    for (auto _ : state) {
+        std::string error;
+        std::optional<ScriptText> text = ReadScriptFile(path.string(), error);
+        benchmark::DoNotOptimize(text);
+        if (text)
+            RecycleScriptText(std::move(*text));
+    }
+}
+BENCHMARK(BM_ReadFile10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -618,6 +618,50 @@ make_overlay() {
     \( -size 960x540 xc:none -fill '#f09ab8a0' "${hearts[@]}" -blur 0x2 \) -compose over -composite
 }
 
+# --- the menu's main screen (content/ui): its backdrop, title bar, panel, hint cards and side buttons --
+
+make_menu_screen() {
+  local heart="path 'M 0,14 Q -16,3 -15,-6 Q -14,-14 -7,-14 Q -2,-14 0,-8 Q 2,-14 7,-14 Q 14,-14 15,-6 Q 16,3 0,14 Z'"
+  # The backdrop (1920 x 1080): the harbour's dusk sky with drifting lantern lights and a darker sea band
+  # under the carousel.
+  seed=7321
+  local i x y r glow="" dots=""
+  for i in $(seq 1 34); do
+    rnd 1920; x=$R; rnd 760; y=$((40 + R)); rnd 10; r=$((4 + R))
+    glow+=" circle $x,$y $((x + r * 4)),$y"
+    dots+=" circle $x,$y $((x + r)),$y"
+  done
+  "$CONVERT" -size 1920x1080 gradient:'#231a42'-'#d9778f' "$tmp/menu_sky.png"
+  png "$shared/menu_background.png" "$tmp/menu_sky.png" \
+    \( -size 1920x1080 xc:none -fill '#ffb25780' -draw "$glow" -blur 0x14 \) -compose screen -composite \
+    -fill '#ffe3b0d0' -draw "$dots" \
+    \( -size 1920x300 gradient:'#2a1a3a00'-'#1a1030e0' \) -gravity south -compose over -composite
+  # The title bar (960 x 120): a rose ribbon with a light rim and a heart at each end.
+  png "$shared/menu_title.png" -size 960x120 xc:none \
+    -fill '#e77fa6' -stroke '#fbe3ec' -strokewidth 5 -draw "roundrectangle 4,4 955,115 56,56" -stroke none \
+    -fill '#f3aecb' -draw "roundrectangle 40,14 920,42 14,14" \
+    -fill white -draw "translate 70,60 $heart" -draw "translate 890,60 $heart"
+  # The bottom panel (1920 x 200): a dark glass strip with a rose line along its top.
+  png "$shared/menu_panel.png" -size 1920x200 xc:none \
+    \( -size 1920x200 gradient:'#2a1a3ab0'-'#140c22f0' \) -compose over -composite \
+    -fill '#f09ab8' -draw "rectangle 0,0 1919,5"
+  # The hint card (640 x 170): the popups' cream with the rose rim.
+  png "$shared/menu_hint.png" -size 640x170 xc:none \
+    -fill '#fffaf4f0' -stroke '#e7a6c0' -strokewidth 5 -draw "roundrectangle 3,3 636,166 36,36" -stroke none \
+    -fill '#f09ab8' -draw "translate 40,85 $heart"
+  # The side buttons (150 x 110): a rose disc with an arrow back, and a lilac one with a cog.
+  png "$shared/menu_back.png" -size 150x110 xc:none \
+    -fill '#e77fa6' -stroke white -strokewidth 5 -draw "circle 75,55 75,8" -stroke none \
+    -fill white -draw "polygon 48,55 82,30 82,46 104,46 104,64 82,64 82,80"
+  local teeth="" a
+  for a in 0 45 90 135 180 225 270 315; do
+    teeth+=" rotate $a rectangle -7,-33 7,-20 rotate -$a"
+  done
+  png "$shared/menu_settings.png" -size 150x110 xc:none \
+    -fill '#b9a7cc' -stroke white -strokewidth 5 -draw "circle 75,55 75,8" -stroke none \
+    -fill white -draw "translate 75,55 $teeth circle 0,0 0,-24" -fill '#b9a7cc' -draw "circle 75,55 75,45"
+}
+
 # --- screen effects -------------------------------------------------------------------------------
 
 make_fx() {
@@ -732,6 +776,7 @@ if [[ " $wanted " == *" pictures "* ]]; then
 fi
 if [[ " $wanted " == *" pictures "* || " $wanted " == *" overlay "* ]]; then
   make_overlay
+  make_menu_screen
 fi
 if [[ " $wanted " == *" pictures "* || " $wanted " == *" choices "* ]]; then
   make_choices

@@ -2,13 +2,14 @@
 
 #include "engine/loading/SceneRegistry.h"
 #include "scenes/LoginScene.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/StoryScene.h"
 
 namespace GameScenes {
 
 void Register(engine::SceneRegistry& registry, const std::string& contentFolder) {
     LoginScene::Register(registry);
-    registry.Register(MainMenu, std::vector<engine::SceneBuildStep>{});
+    MainMenuScene::Register(registry);
     StoryScene::Register(registry, contentFolder);
 }
 

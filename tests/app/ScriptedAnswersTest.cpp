@@ -103,9 +103,12 @@ TEST_F(RunnerOverlayTest, PopupsNoticesLoadingAndSceneLoadsAreWrittenAsTheyHappe
             "\"event\": \"Loading\", \"icon\": false, \"image\": false, \"bar\": true, \"IsLoading\": true}",
             "\"event\": \"Loading\", \"icon\": false, \"image\": false, \"bar\": false, \"IsLoading\": "
             "false}"}));
+    // The menu is built in steps, and each step's share is one line.
     EXPECT_EQ(lines("Scene"),
               (std::vector<std::string>{
                   "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 0, \"done\": false}",
+                  "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 0, \"done\": false}",
+                  "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 0.5, \"done\": false}",
                   "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 1, \"done\": false}",
                   "\"event\": \"Scene\", \"name\": \"MainMenu\", \"progress\": 1, \"done\": true}"}));
     EXPECT_EQ(eng.ActiveScene()->Name(), "MainMenu");

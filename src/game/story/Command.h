@@ -13,11 +13,16 @@
 
 class Command {
 public:
-    virtual ~Command() = default;
     virtual void Execute(engine::Component& host) = 0;
     virtual void Skip(engine::Component& host) { (void)host; }
     // The class name, as scripts write it in "type".
     virtual const char* TypeName() const = 0;
+
+protected:
+    // Not virtual, and never called through a Command: a script destroys its commands through their
+    // kinds, and only those whose members need it, so that most chapters are dropped without touching
+    // their commands at all.
+    ~Command() = default;
 };
 
 class DelayableCommand : public Command {

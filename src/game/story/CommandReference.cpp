@@ -21,7 +21,7 @@ Json fieldSchema(const FieldSpec& field, const Command& defaults) {
 }
 
 Json kindSchema(const CommandRegistry::Kind& kind) {
-    const std::unique_ptr<Command> defaults = kind.make();
+    const CommandRegistry::Kind::Holder defaults = kind.make();
     Json properties = Json::object();
     properties["type"] = Json{{"const", kind.name}};
     for (const FieldSpec& field : kind.fields)
@@ -138,7 +138,7 @@ std::string CommandReferenceMarkdown() {
                 (kind->endsRow ? "yes" : "") + " | " + (kind->replaysOnSkip ? "replayed" : "passed over") +
                 " |\n";
     for (const CommandRegistry::Kind* kind : kinds) {
-        const std::unique_ptr<Command> defaults = kind->make();
+        const CommandRegistry::Kind::Holder defaults = kind->make();
         text += "\n### " + kind->name + "\n\n" + kind->summary + "\n\n";
         text += kind->endsRow ? "Ends its row. " : "";
         text += kind->replaysOnSkip ? "Fast-forward replays it." : "Fast-forward passes over it.";

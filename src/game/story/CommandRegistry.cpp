@@ -86,16 +86,17 @@ std::size_t characterCount(std::string_view text) {
 }  // namespace
 
 std::size_t JsonValue::Size() const {
-    simdjson::dom::array array;
-    if (element.get_array().get(array))
+    if (!IsArray())
         return 0;
     // The parser keeps counts up to 0xFFFFFF; longer arrays are counted.
-    std::size_t size = array.size();
-    if (size < 0xFFFFFF)
-        return size;
-    size = 0;
-    for ([[maybe_unused]] simdjson::dom::element item : array)
+    const std::size_t count = static_cast<std::size_t>((tape[index] >> 32) & 0xFFFFFF);
+    if (count < 0xFFFFFF)
+        return count;
+    std::size_t size = 0;
+    ForEachElement([&](JsonValue, std::size_t) {
         ++size;
+        return true;
+    });
     return size;
 }
 
@@ -361,13 +362,6 @@ std::string RecordJson(const void* record, std::span<const FieldSpec> fields) {
 const FieldSpec* CommandRegistry::Kind::FindField(std::string_view key) const {
     const int index = FieldIndex(key);
     return index < 0 ? nullptr : &fields[static_cast<std::size_t>(index)];
-}
-
-int CommandRegistry::Kind::FieldIndex(std::string_view key) const {
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (SameKey(fields[i].name, key))
-            return static_cast<int>(i);
-    return -1;
 }
 
 bool CommandRegistry::add(Kind kind) {

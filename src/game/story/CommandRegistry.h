@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,25 +49,60 @@ inline bool SameKey(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A value of a parsed script, valid while the script is being read.
+// A value of a parsed script, valid while the script is being read. It reads the parser's tape (the
+// document as the validating parser lays it out, one 64-bit word per value, a type letter in the top
+// byte) directly: walking a chapter's hundred thousand fields through the element API's iterators is a
+// third of the load.
 class JsonValue {
 public:
-    explicit JsonValue(simdjson::dom::element element) : element(element) {}
-
-    bool IsNull() const { return element.type() == simdjson::dom::element_type::NULL_VALUE; }
-    bool IsString() const { return element.type() == simdjson::dom::element_type::STRING; }
-    bool IsArray() const { return element.type() == simdjson::dom::element_type::ARRAY; }
-    bool IsObject() const { return element.type() == simdjson::dom::element_type::OBJECT; }
-    bool IsInteger() const {
-        auto type = element.type();
-        return type == simdjson::dom::element_type::INT64 || type == simdjson::dom::element_type::UINT64;
+    // The root value of a parsed document.
+    static JsonValue Root(const simdjson::dom::document& document) {
+        return JsonValue(document.tape.get(), document.string_buf.get(), 1);
     }
-    bool GetString(std::string_view& out) const { return element.get_string().get(out) == simdjson::SUCCESS; }
-    bool GetBool(bool& out) const { return element.get_bool().get(out) == simdjson::SUCCESS; }
+
+    bool IsNull() const { return type() == 'n'; }
+    bool IsString() const { return type() == '"'; }
+    bool IsArray() const { return type() == '['; }
+    bool IsObject() const { return type() == '{'; }
+    bool IsInteger() const { return type() == 'l' || type() == 'u'; }
+    bool GetString(std::string_view& out) const {
+        if (!IsString())
+            return false;
+        const std::uint8_t* at = strings + (tape[index] & kPayload);
+        std::uint32_t length;
+        std::memcpy(&length, at, sizeof length);
+        out = {reinterpret_cast<const char*>(at + sizeof length), length};
+        return true;
+    }
+    bool GetBool(bool& out) const {
+        if (type() != 't' && type() != 'f')
+            return false;
+        out = type() == 't';
+        return true;
+    }
     // Any number; whole numbers beyond a double's precision are rounded.
-    bool GetNumber(double& out) const { return element.get_double().get(out) == simdjson::SUCCESS; }
-    // Whole numbers that fit in 64 signed bits only.
-    bool GetInt64(std::int64_t& out) const { return element.get_int64().get(out) == simdjson::SUCCESS; }
+    bool GetNumber(double& out) const {
+        switch (type()) {
+            case 'd':
+                std::memcpy(&out, &tape[index + 1], sizeof out);
+                return true;
+            case 'l':
+                out = static_cast<double>(word<std::int64_t>());
+                return true;
+            case 'u':
+                out = static_cast<double>(word<std::uint64_t>());
+                return true;
+            default:
+                return false;
+        }
+    }
+    // Whole numbers that fit in 64 signed bits only ('u' holds only those beyond).
+    bool GetInt64(std::int64_t& out) const {
+        if (type() != 'l')
+            return false;
+        out = word<std::int64_t>();
+        return true;
+    }
 
     // Elements of an array; 0 for anything else.
     std::size_t Size() const;
@@ -74,29 +110,63 @@ public:
     // this is not an array or f stopped.
     template <class F>
     bool ForEachElement(F&& f) const {
-        simdjson::dom::array array;
-        if (element.get_array().get(array))
+        if (!IsArray())
             return false;
-        std::size_t index = 0;
-        for (simdjson::dom::element item : array)
-            if (!f(JsonValue(item), index++))
+        const std::uint32_t close = closing();
+        std::size_t n = 0;
+        for (std::uint32_t at = index + 1; at < close; at = after(at))
+            if (!f(JsonValue(tape, strings, at), n++))
                 return false;
         return true;
     }
     // Calls f(std::string_view key, JsonValue value) for each member until f returns false.
     template <class F>
     bool ForEachMember(F&& f) const {
-        simdjson::dom::object object;
-        if (element.get_object().get(object))
+        if (!IsObject())
             return false;
-        for (simdjson::dom::key_value_pair member : object)
-            if (!f(member.key, JsonValue(member.value)))
+        const std::uint32_t close = closing();
+        for (std::uint32_t at = index + 1; at < close; at = after(at + 1)) {
+            std::string_view key;
+            JsonValue(tape, strings, at).GetString(key);
+            if (!f(key, JsonValue(tape, strings, at + 1)))
                 return false;
+        }
         return true;
     }
 
 private:
-    simdjson::dom::element element;
+    static constexpr std::uint64_t kPayload = 0x00FFFFFFFFFFFFFF;
+
+    JsonValue(const std::uint64_t* tape, const std::uint8_t* strings, std::uint32_t index)
+        : tape(tape), strings(strings), index(index) {}
+    char type() const { return static_cast<char>(tape[index] >> 56); }
+    template <class T>
+    T word() const {
+        T value;
+        std::memcpy(&value, &tape[index + 1], sizeof value);
+        return value;
+    }
+    // The index of an array's or object's closing word.
+    std::uint32_t closing() const { return static_cast<std::uint32_t>(tape[index]) - 1; }
+    // The index of the value after the one at `at`: containers hold the index after their end, numbers
+    // take two words, everything else one.
+    std::uint32_t after(std::uint32_t at) const {
+        switch (static_cast<char>(tape[at] >> 56)) {
+            case '[':
+            case '{':
+                return static_cast<std::uint32_t>(tape[at]);
+            case 'l':
+            case 'u':
+            case 'd':
+                return at + 2;
+            default:
+                return at + 1;
+        }
+    }
+
+    const std::uint64_t* tape;
+    const std::uint8_t* strings;
+    std::uint32_t index;
 };
 
 // What a reader needs besides the value: where texts and lists go, what went wrong, and where it is.
@@ -413,11 +483,26 @@ public:
         // Whether its effect waits for its `delay` through the DelayableCommand base.
         bool delayable = false;
         Command* (*makeIn)(ScriptArena& arena) = nullptr;
-        std::unique_ptr<Command> (*make)() = nullptr;
+        using Holder = std::unique_ptr<Command, void (*)(Command*)>;
+        Holder (*make)() = nullptr;  // one on the heap, for its defaults
+        // Whether destroying one does anything (members that own memory); when not, the script never
+        // calls `destroy` for it.
+        bool needsDestroy = true;
+        void (*destroy)(Command* command) = nullptr;
         std::vector<FieldSpec> fields;
 
         const FieldSpec* FindField(std::string_view key) const;
-        int FieldIndex(std::string_view key) const;  // -1 when there is no such field
+        // -1 when there is no such field. Fields are usually written in the order they are registered, so
+        // the one after the last found (`hint`) is tried first.
+        int FieldIndex(std::string_view key, std::size_t hint = 0) const {
+            const std::size_t count = fields.size();
+            if (hint < count && SameKey(fields[hint].name, key))
+                return static_cast<int>(hint);
+            for (std::size_t i = 0; i < count; ++i)
+                if (SameKey(fields[i].name, key))
+                    return static_cast<int>(i);
+            return -1;
+        }
     };
 
     template <class T>
@@ -425,7 +510,17 @@ public:
         Kind kind;
         kind.name = std::move(name);
         kind.makeIn = [](ScriptArena& arena) -> Command* { return arena.Make<T>(); };
-        kind.make = [] { return std::unique_ptr<Command>(new T()); };
+        // Made and freed as a T, whose destructor is not virtual.
+        kind.make = [] {
+            void* memory = ::operator new(sizeof(T), std::align_val_t(alignof(T)));
+            return Kind::Holder(new (memory) T(), [](Command* command) {
+                T* made = static_cast<T*>(command);
+                made->~T();
+                ::operator delete(made, std::align_val_t(alignof(T)));
+            });
+        };
+        kind.needsDestroy = !std::is_trivially_destructible_v<T>;
+        kind.destroy = [](Command* command) { static_cast<T*>(command)->~T(); };
         kind.replaysOnSkip = !std::is_same_v<decltype(&T::Skip), void (Command::*)(engine::Component&)>;
         kind.delayable = std::is_base_of_v<DelayableCommand, T>;
         for (const KindEntry& entry : entries) {

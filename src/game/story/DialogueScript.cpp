@@ -14,11 +14,9 @@ std::size_t slotOf(std::int32_t id, std::size_t mask) {
 }  // namespace
 
 DialogueScript::~DialogueScript() {
-    // A row whose reading failed part-way holds null for the commands it never got.
-    for (const CommandBlock& row : commandBlocks())
-        for (Command* command : row.commands)
-            if (command)
-                command->~Command();
+    // Commands whose members own nothing go with the arena's blocks, untouched.
+    for (const Owned& owned : toDestroy)
+        owned.destroy(owned.command);
 }
 
 CommandBlock* DialogueScript::Item(int index) const {

@@ -39,6 +39,10 @@ public:
     const ScriptArena& Arena() const { return arena; }
     void ReserveRows(std::size_t count);
     void AddRow(int rowID, std::span<Command* const> commands);
+    // A command of the arena whose members need destroying, destroyed with the script.
+    void DestroyWithScript(Command* command, void (*destroy)(Command*)) {
+        toDestroy.push_back({command, destroy});
+    }
     std::vector<int> FinishRows();
 
 private:
@@ -55,4 +59,9 @@ private:
     };
     std::span<Slot> slots;
     int lastID = 0;
+    struct Owned {
+        Command* command;
+        void (*destroy)(Command*);
+    };
+    std::vector<Owned> toDestroy;
 };

@@ -58,8 +58,11 @@ void checkJumps(const LineEndCommand& lineEnd, LintContext& lint) {
         return;
     }
     lint.CheckJumpTarget(lineEnd.nextDesID, "nextDesID");
+    // Every script load runs this: the field's name is made only for a target that needs a message.
     for (std::size_t i = 0; i < lineEnd.jumpMaps.size(); ++i)
-        lint.CheckJumpTarget(lineEnd.jumpMaps[i].DesID, "jumpMaps[" + std::to_string(i) + "].DesID");
+        if (const int target = lineEnd.jumpMaps[i].DesID;
+            target != -1 && (target < 0 || lint.Script().GetIndexByID(target) < 0))
+            lint.CheckJumpTarget(target, "jumpMaps[" + std::to_string(i) + "].DesID");
 }
 
 }  // namespace

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/Log.h"
 
@@ -261,11 +268,15 @@ private:
         }
         ctx.commandType = kind->name.c_str();
         Command* command = kind->makeIn(script.Arena());
+        if (kind->needsDestroy)
+            script.DestroyWithScript(command, kind->destroy);
         std::uint64_t seen = 0;
+        std::size_t hint = 0;
         const bool read = object.ForEachMember([&](std::string_view key, JsonValue value) {
             if (SameKey(key, "type"))
                 return true;
-            const int index = kind->FieldIndex(key);
+            const int index = kind->FieldIndex(key, hint);
+            hint = static_cast<std::size_t>(index + 1);
             ctx.fieldName = key;
             if (index < 0) {
                 ctx.Warn("is not a field of " + kind->name + "; it is ignored" +
@@ -283,11 +294,7 @@ private:
             fail(refused());
             return false;
         });
-        if (!read) {
-            command->~Command();
-            return nullptr;
-        }
-        return command;
+        return read ? command : nullptr;
     }
 
     ScriptDiagnostic rowDiagnostic(int position, int rowID, bool known) const {
@@ -392,7 +399,7 @@ ScriptReadResult ScriptLoader::read(const char* data, std::size_t size, std::siz
 
     auto script = std::make_unique<DialogueScript>();
     Reader reader(*script, source, result.diagnostics, refs);
-    reader.Root(JsonValue(root));
+    reader.Root(JsonValue::Root(parser.doc));
     PlaceDiagnostics(result.diagnostics, text);
     if (!reader.Failed())
         result.script = std::move(script);
@@ -435,32 +442,71 @@ std::string TakeSpareScriptText() {
     return text;
 }
 
-std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error,
-                                          std::size_t largestBytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+ScriptText::ScriptText(ScriptText&& other) noexcept
+    : text(std::move(other.text)), mapped(other.mapped), size(other.size), mappedBytes(other.mappedBytes) {
+    other.mapped = nullptr;
+}
+
+ScriptText& ScriptText::operator=(ScriptText&& other) noexcept {
+    if (this != &other) {
+        this->~ScriptText();
+        new (this) ScriptText(std::move(other));
+    }
+    return *this;
+}
+
+ScriptText::~ScriptText() {
+    if (mapped)
+        munmap(const_cast<char*>(mapped), mappedBytes);
+}
+
+std::optional<ScriptText> ScriptText::Map(int fd, std::size_t size) {
+    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // The parser reads up to its padding past the end: the zeros that fill the last page serve, unless
+    // the text ends too close to the page's end.
+    const std::size_t tail = size % page;
+    if (size == 0 || tail == 0 || page - tail < simdjson::SIMDJSON_PADDING)
+        return std::nullopt;
+    const std::size_t bytes = size - tail + page;
+    void* at = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (at == MAP_FAILED)
+        return std::nullopt;
+    ScriptText text;
+    text.mapped = static_cast<const char*>(at);
+    text.size = size;
+    text.mappedBytes = bytes;
+    return text;
+}
+
+void RecycleScriptText(ScriptText&& text) {
+    if (std::string owned = text.TakeString(); owned.capacity() > 0)
+        RecycleScriptText(std::move(owned));
+}
+
+std::optional<ScriptText> ReadScriptFile(const std::string& path, std::string& error,
+                                         std::size_t largestBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = "cannot be opened";
         return std::nullopt;
     }
     struct Closer {
-        std::FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{file};
-    if (std::fseek(file, 0, SEEK_END) != 0) {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         error = "cannot be read";
         return std::nullopt;
     }
-    const long length = std::ftell(file);
-    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    const auto size = static_cast<std::size_t>(length);
+    const auto size = static_cast<std::size_t>(info.st_size);
     if (size > largestBytes) {
         error = "is " + std::to_string(size) + " bytes long; a script may be at most " +
                 std::to_string(largestBytes) + " bytes";
         return std::nullopt;
     }
+    if (auto mapped = ScriptText::Map(fd, size))
+        return mapped;
     std::string text = TakeSpareScriptText();
     // Room for the parser's padding lets it read the text in place. A spare text keeps its old size, so
     // that resizing it does not clear memory that is about to be overwritten anyway.
@@ -469,11 +515,18 @@ std::optional<std::string> ReadScriptFile(const std::string& path, std::string& 
         text.reserve(size + simdjson::SIMDJSON_PADDING);
     }
     text.resize(size);
-    if (size > 0 && std::fread(text.data(), 1, size, file) != size) {
-        error = "cannot be read";
-        return std::nullopt;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, text.data() + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = "cannot be read";
+            return std::nullopt;
+        }
+        done += static_cast<std::size_t>(got);
     }
-    return text;
+    return ScriptText(std::move(text));
 }
 
 ScriptLibrary::ScriptLibrary(Reader reader) : reader(std::move(reader)) {}
@@ -482,7 +535,7 @@ ScriptLibrary ScriptLibrary::FromFolder(std::string folder) {
     auto pathOf = [folder](const std::string& name) {
         return folder + "/" + (name.ends_with(".json") ? name : name + ".json");
     };
-    ScriptLibrary library([pathOf](const std::string& name) -> std::optional<std::string> {
+    ScriptLibrary library([pathOf](const std::string& name) -> std::optional<ScriptText> {
         std::string error;
         return ReadScriptFile(pathOf(name), error);
     });
@@ -524,7 +577,7 @@ DialogueScript* ScriptLibrary::loadOne(const std::string& name, std::vector<std:
     if (auto* found = Find(name))
         return found;
     const std::string file = displayName ? displayName(name) : name + ".json";
-    std::optional<std::string> text = reader(name);
+    std::optional<ScriptText> text = reader(name);
     if (!text) {
         report(fileError(file, "no such script"));
         return nullptr;
@@ -536,7 +589,7 @@ DialogueScript* ScriptLibrary::loadOne(const std::string& name, std::vector<std:
         LintOptions options = lintOptions;
         options.file = file;
         std::vector<ScriptDiagnostic> found = ScriptLint::Run(*read.script, options);
-        PlaceDiagnostics(found, *text);
+        PlaceDiagnostics(found, text->View());
         diagnostics.insert(diagnostics.end(), std::make_move_iterator(found.begin()),
                            std::make_move_iterator(found.end()));
     }
@@ -570,7 +623,7 @@ DialogueScript* ScriptLibrary::loadOne(const std::string& name, std::vector<std:
         pending.ref->script = resolved;
     }
     if (!refErrors.empty()) {
-        PlaceDiagnostics(refErrors, *text);
+        PlaceDiagnostics(refErrors, text->View());
         report(refErrors.front());
         script = nullptr;
     }

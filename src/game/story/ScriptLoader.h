@@ -17,6 +17,35 @@
 #include "game/story/ScriptDiagnostic.h"
 #include "game/story/ScriptLint.h"
 
+// A script's text as the loader reads it: held in memory, or a file mapped in place when the end of its
+// last page leaves the parser its padding, which spares copying the whole file.
+class ScriptText {
+public:
+    ScriptText() = default;
+    ScriptText(std::string text) : text(std::move(text)) {}  // NOLINT: a text read by any reader
+    ScriptText(ScriptText&& other) noexcept;
+    ScriptText& operator=(ScriptText&& other) noexcept;
+    ScriptText(const ScriptText&) = delete;
+    ScriptText& operator=(const ScriptText&) = delete;
+    ~ScriptText();
+
+    // The open file `fd` of `size` bytes mapped, or nothing when it cannot be mapped with room for the
+    // padding.
+    static std::optional<ScriptText> Map(int fd, std::size_t size);
+
+    std::string_view View() const { return mapped ? std::string_view(mapped, size) : std::string_view(text); }
+    // Bytes readable from the start, the padding past the end included.
+    std::size_t Readable() const { return mapped ? mappedBytes : text.capacity(); }
+    // The text's memory for the next read, when it owns some.
+    std::string TakeString() { return std::move(text); }
+
+private:
+    std::string text;
+    const char* mapped = nullptr;
+    std::size_t size = 0;
+    std::size_t mappedBytes = 0;
+};
+
 // A script as read, with what was found wrong in it, every diagnostic placed.
 struct ScriptReadResult {
     std::unique_ptr<DialogueScript> script;  // nullptr when an error keeps it from loading
@@ -35,6 +64,10 @@ public:
                                  std::vector<PendingScriptRef>* refs = nullptr);
     static ScriptReadResult Read(const std::string& json, const std::string& source,
                                  std::vector<PendingScriptRef>* refs = nullptr);
+    static ScriptReadResult Read(const ScriptText& json, const std::string& source,
+                                 std::vector<PendingScriptRef>* refs = nullptr) {
+        return read(json.View().data(), json.View().size(), json.Readable(), source, refs);
+    }
     static ScriptReadResult Read(const char* json, const std::string& source,
                                  std::vector<PendingScriptRef>* refs = nullptr) {
         return Read(std::string_view(json), source, refs);
@@ -60,7 +93,7 @@ private:
 class ScriptLibrary {
 public:
     // Returns a script's JSON text by its name, or nothing when there is no such script.
-    using Reader = std::function<std::optional<std::string>(const std::string& name)>;
+    using Reader = std::function<std::optional<ScriptText>(const std::string& name)>;
     using Sink = std::function<void(const ScriptDiagnostic&)>;
 
     explicit ScriptLibrary(Reader reader);
@@ -95,12 +128,13 @@ private:
 
 // A name another script may be referred to by: a plain file name, never a path.
 bool IsPlainScriptName(std::string_view name);
-// Reads a whole file into text with room for the parser's padding; nothing when it cannot be read or is
-// larger than `largestBytes`, with `error` saying which.
-std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error,
-                                          std::size_t largestBytes = ScriptLoader::kLargestScriptBytes);
+// Reads a whole file, mapped or into text with room for the parser's padding; nothing when it cannot be
+// read or is larger than `largestBytes`, with `error` saying which.
+std::optional<ScriptText> ReadScriptFile(const std::string& path, std::string& error,
+                                         std::size_t largestBytes = ScriptLoader::kLargestScriptBytes);
 // Gives a text back once it has been read, so that the next ReadScriptFile reuses its memory.
 void RecycleScriptText(std::string&& text);
+void RecycleScriptText(ScriptText&& text);
 // A text given back before, to read the next script into (empty when there is none); readers other than
 // ReadScriptFile, such as an archive's, fill it to spare a fresh allocation.
 std::string TakeSpareScriptText();

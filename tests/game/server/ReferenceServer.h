@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,7 +24,8 @@ inline constexpr const char* kCatalogue =
 
 class ReferenceServer {
 public:
-    ReferenceServer() {
+    // `configure` may change the options (the catalogue, rules) before the server starts.
+    explicit ReferenceServer(const std::function<void(devserver::ServerOptions&)>& configure = {}) {
         dir = std::filesystem::temp_directory_path() /
               ("velorath-refserver-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         std::filesystem::create_directories(dir);
@@ -35,6 +37,8 @@ public:
             std::lock_guard<std::mutex> guard(lock);
             lines.emplace_back(line);
         };
+        if (configure)
+            configure(options);
         start();
     }
     ~ReferenceServer() {

@@ -1,0 +1,48 @@
+#include "game/menu/MenuUI.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "game/menu/UIState_Main_Main.h"
+
+engine::Task MenuUI::Init() {
+    engine::Log::Info("Init Start");
+    // The list is taken once: a state added during a set-up is not set up here.
+    std::vector<engine::Handle<State>> states;
+    for (State* state : gameObject()->GetComponents<State>())
+        states.emplace_back(state);
+    for (auto& state : states)
+        if (state)
+            co_await state->Init(this);
+    enterFirstState();
+    engine::Log::Info("Init Done");
+}
+
+void MenuUI::enterFirstState() {
+    ChangeState(GetState<UIState_Main_Main>());
+}
+
+void MenuUI::ChangeState(State* newState) {
+    if (State* old = activeState.Get())
+        old->OnExit(this);
+    activeState = newState;
+    if (newState)
+        newState->OnEnter(this);
+    StateChanged.Invoke(newState);
+}
+
+std::string MenuUI::StateName(const State* state) {
+    if (!state)
+        return {};
+    const char* mangled = typeid(*state).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}

@@ -1,0 +1,33 @@
+#include "game/menu/UIState_Main_Setting.h"
+
+#include "engine/Tween.h"
+#include "game/menu/MenuUI.h"
+#include "game/menu/UIState_Main_Main.h"
+
+void UIState_Main_Setting::OnEnter(MenuUI* UI) {
+    menuUI = UI;
+    engine::Handle<UIState_Main_Setting> self = this;
+    engine::Tweens()
+        .DelayedCall(
+            ActivateDelaySeconds,
+            [self] {
+                if (self)
+                    self->isActive = true;
+            },
+            true)
+        .SetTarget(this);
+    // The settings panel opens here (SettingPanel::OpenPanel) once it is part of the menu.
+}
+
+void UIState_Main_Setting::OnExit(MenuUI* UI) {
+    (void)UI;
+    isActive = false;
+    engine::Tweens().Kill(this);
+    // The settings panel closes here (SettingPanel::ClosePanel) once it is part of the menu.
+}
+
+void UIState_Main_Setting::GoToMain() {
+    if (!isActive || !menuUI)
+        return;
+    menuUI->ChangeState(menuUI->GetState<UIState_Main_Main>());
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Builds the menu scene in code: the scene driver, the host of the screen states with its states, and
+// the main screen (background, title bar, book carousel, bottom button panel, first-run hints, back and
+// settings buttons), with the buttons bound to the states. The chapter select, gallery and settings
+// screens have layers of their own in the draw order, between the main screen and the side buttons.
+// The carousel is filled from the catalogue once the driver has it.
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/loading/SceneRegistry.h"
+
+class BookSelect;
+class MainMenu;
+class MenuUI;
+class Tutorial;
+class UIState_Main_Main;
+class UIState_Main_Setting;
+namespace engine {
+class Button;
+class GameObject;
+}  // namespace engine
+
+struct MainMenuScene {
+    // Button names, for presses by name.
+    static constexpr const char* BackButtonName = "BackButton";
+    static constexpr const char* SettingsButtonName = "SettingsButton";
+    static constexpr const char* GalleryButtonName = "GalleryButton";
+    // "Book1", "Book2", ...: the carousel's button of that book ID.
+    static std::string BookButtonName(int bookID);
+    static constexpr const char* TitleText = "Choose Your Story";
+    // The first-run hints, by tutorial stage.
+    static const std::vector<std::string>& HintTexts();
+    static constexpr const char* MusicName = "music/harbour_loop";
+
+    engine::Scene* scene = nullptr;
+    engine::GameObject* canvas = nullptr;
+    MainMenu* mainMenu = nullptr;
+    MenuUI* menuUI = nullptr;
+    UIState_Main_Main* mainState = nullptr;
+    UIState_Main_Setting* settingState = nullptr;
+    BookSelect* books = nullptr;
+    Tutorial* tutorial = nullptr;
+    engine::Button* backButton = nullptr;
+    engine::Button* settingsButton = nullptr;
+    engine::Button* galleryButton = nullptr;
+    // Where the other screens of the menu go, in draw order above the main screen.
+    engine::GameObject* chapterSelectLayer = nullptr;
+    engine::GameObject* galleryLayer = nullptr;
+    engine::GameObject* settingsLayer = nullptr;
+
+    // Replaces the loaded scenes with a new "MainMenu" scene.
+    static MainMenuScene Build(engine::Engine& engine);
+    static std::vector<engine::SceneBuildStep> BuildSteps(MainMenuScene& into);
+    static void Register(engine::SceneRegistry& registry);
+
+    // Lays out one button per book of the catalogue's main category, by book ID, bound to the book
+    // selection; an earlier filling is replaced.
+    void FillCarousel(engine::Engine& engine);
+
+private:
+    void buildMainScreen(engine::Engine& engine);
+    void buildLayers(engine::Engine& engine);
+    void bind(engine::Engine& engine);
+};

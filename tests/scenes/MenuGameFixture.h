@@ -1,0 +1,151 @@
+#pragma once
+// The menu scene against the reference game server and a content server, both on loopback in the test
+// process: a catalogue with a five-chapter book, the "affinity" archive published for patch 1.0.0, the
+// persistent overlay, the game's scenes, and a memory store for the player's preferences. Helpers
+// prepare the player's progress on the server through the game's own operations.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/Harness.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/net/LoopbackFrames.h"
+#include "engine/ui/Button.h"
+#include "game/account/GameConfig.h"
+#include "game/account/PlayerAccount.h"
+#include "game/content/ContentTestSupport.h"
+#include "game/content/SceneLoader.h"
+#include "game/menu/MainMenu.h"
+#include "game/menu/MenuUI.h"
+#include "game/popup/PopupManager.h"
+#include "game/server/ReferenceServer.h"
+#include "game/server/ServerOperations.h"
+#include "scenes/GameScenes.h"
+#include "scenes/MainMenuScene.h"
+#include "scenes/PersistentOverlay.h"
+
+namespace menutest {
+
+inline constexpr const char* kCatalogue =
+    R"({"banner_list": [],
+    "category_list": [{"category_id": 1, "category_name": "Romance", "book_list": [
+        {"book_id": 1, "category_id": 1, "released_chapter": 5, "total_chapter": 5, "book_name": "Harbour Lights",
+         "book_image": "cover_1", "is_release": true, "chapter_prices": {"2": 999}}]}]})";
+
+inline constexpr const char* kAffinityDictionary =
+    R"({"affinityKeys": [{"key": "bk1_ch1_maren", "book": 1, "chapter": 1, "AffinityTarget": 1, "AffinityAmount": 10}],
+    "Total": 10})";
+inline constexpr const char* kUnlockables =
+    R"({"unlockableKeys": [{"key": "bk1_ch4_hidden", "AffinityTarget": 1, "AffinityAmount": 10}]})";
+
+class MenuGameFixture : public ::testing::Test {
+protected:
+    servertest::ReferenceServer server{
+        [](devserver::ServerOptions& options) { options.catalogText = kCatalogue; }};
+    contenttest::ContentServer content;
+    std::filesystem::path root = server.Folder() / "client";
+    // Before the engine, so that its HTTP client takes the settings.
+    struct Configured {
+        explicit Configured(MenuGameFixture& f) {
+            f.content.Start();
+            engine::Settings settings;
+            settings.Set("GAME_SERVER_URL", f.server.Base());
+            settings.Set("ASSETBUNDLE_SERVER_URL", f.content.BaseUrl());
+            settings.Set("PLATFORM", "Android");
+            settings.Set("CONTENT_CACHE_DIR", (f.root / "cache").string());
+            settings.Set("CONTENT_DATA_DIR", (f.root / "data").string());
+            settings.Set("HTTP_STALL_SECONDS", 30);
+            engine::Settings::SetCurrent(std::move(settings));
+        }
+    } configured{*this};
+    engine::LogCapture log;
+    engine::MemoryKeyValueStore prefs;
+    engine::Harness harness;
+    engine::Engine& eng = harness.engine();
+    PersistentOverlay overlay;
+
+    void SetUp() override {
+        engine::PlayerPrefs::SetStore(&prefs);
+        contenttest::Content archives;
+        archives.Add("affinity", contenttest::pack({{"AffinityDictionary_Book1.json", kAffinityDictionary},
+                                                    {"Unlockables_Book1.json", kUnlockables}}));
+        archives.Publish(content, "Android/1.0.0");
+        GameScenes::Register(eng.Scenes(), ".");
+        overlay = PersistentOverlay::Build(eng);
+        GameConfig::Instance()->ApplyJson(nlohmann::json{{"patch_version", "1.0.0"}});
+    }
+    void TearDown() override { engine::PlayerPrefs::SetStore(nullptr); }
+
+    bool stepUntil(const std::function<bool()>& done, int maxFrames = 3000) {
+        return engine::StepUntilWithLoopback(harness, done, maxFrames);
+    }
+
+    // A new account on the server, logged in.
+    PlayerAccount* newPlayer() {
+        PlayerAccount* account = PlayerAccount::Instance();
+        auto login = std::make_shared<Operation_Login>("", "");
+        EXPECT_TRUE(stepUntil([&] { return login->Done(); }));
+        EXPECT_TRUE(login->loginSuccess);
+        return account;
+    }
+    // Waits for a server operation the test made itself.
+    template <class Op>
+    void await(const std::shared_ptr<Op>& op) {
+        ASSERT_TRUE(stepUntil([&] { return op->Done(); }));
+        ASSERT_TRUE(op->apiSuccess);
+    }
+    void startChapter(int book, int chapter) {
+        PlayerAccount* a = PlayerAccount::Instance();
+        await(std::make_shared<Operation_StartChapter>(a->UserID(), a->Token(), book, chapter));
+    }
+    void completeChapter(int book, int chapter) {
+        PlayerAccount* a = PlayerAccount::Instance();
+        await(std::make_shared<Operation_CompleteChapter>(a->UserID(), a->Token(), book, chapter, false));
+    }
+    void saveChapterAt(int book, int chapter, int row) {
+        PlayerAccount* a = PlayerAccount::Instance();
+        ChapterStatus status{.book_id = book, .chapter_id = chapter, .chapter_index = row};
+        await(std::make_shared<Operation_SaveChapter>(a->UserID(), a->Token(), status, nullptr));
+    }
+
+    // Loads the menu scene and steps until it is in.
+    MainMenu* openMenu() {
+        SceneLoader::Instance()->LoadScene(GameScenes::MainMenu);
+        EXPECT_TRUE(stepUntil([&] { return eng.FindObjectOfType<MainMenu>() != nullptr; }));
+        return eng.FindObjectOfType<MainMenu>();
+    }
+    // Steps until the menu has set itself up.
+    MainMenu* openMenuAndWait() {
+        MainMenu* menu = openMenu();
+        EXPECT_TRUE(menu && stepUntil([&] { return menu->Ready(); }));
+        return menu;
+    }
+    std::string activeScene() const { return eng.ActiveScene() ? eng.ActiveScene()->Name() : ""; }
+
+    // Presses a button of the scene by its name, as a click does; false when it cannot be pressed.
+    bool press(const std::string& name) {
+        engine::GameObject* object = eng.FindObject(name);
+        engine::Button* button = object ? object->GetComponent<engine::Button>() : nullptr;
+        if (!button || !button->IsInteractable() || PersistentOverlay::CatchesTaps())
+            return false;
+        button->onClick.Invoke();
+        return true;
+    }
+    // Waits for a popup the player can press and presses its button with that label.
+    bool answerPopup(const std::string& label, std::string* title = nullptr, std::string* text = nullptr) {
+        if (!stepUntil([] { return PersistentOverlay::PressablePopup() != nullptr; }))
+            return false;
+        Popup* popup = PersistentOverlay::PressablePopup();
+        if (title)
+            *title = popup->Title();
+        if (text)
+            *text = popup->Content();
+        return popup->Press(label);
+    }
+};
+
+}  // namespace menutest
