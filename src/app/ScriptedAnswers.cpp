@@ -5,6 +5,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/services/SocialLogin.h"
+#include "engine/ads/AdScreen.h"
+#include "engine/ads/TestAd.h"
 #include "engine/ui/InputField.h"
 #include "game/popup/PopupManager.h"
 #include "game/popup/PromptPopup.h"
@@ -12,7 +14,8 @@
 #include "scenes/PersistentOverlay.h"
 
 const char* const kAnswerUsage =
-    "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT] [--choose L,R,...] [--social accept|refuse]";
+    "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT] [--choose L,R,...] [--social accept|refuse]\n"
+    "    [--ads watch|close|fail]";
 
 namespace {
 
@@ -67,6 +70,20 @@ bool ParseAnswerOption(const std::vector<std::string>& args, std::size_t& i, Ans
         ++i;
         return true;
     }
+    if (a == "--ads") {
+        const std::string value = i + 1 < args.size() ? args[i + 1] : "";
+        if (value == "watch")
+            options.ads = AdsAnswer::Watch;
+        else if (value == "close")
+            options.ads = AdsAnswer::Close;
+        else if (value == "fail")
+            options.ads = AdsAnswer::Fail;
+        else
+            error = "--ads needs watch, close or fail";
+        if (!error)
+            ++i;
+        return true;
+    }
     if (a == "--prompt") {
         if (i + 1 >= args.size())
             error = "--prompt needs a text";
@@ -85,6 +102,12 @@ ScriptedAnswers::ScriptedAnswers(engine::Engine& engine, AnswerOptions options)
             [granted = *accept](const std::vector<std::string>&, std::function<void(bool)> answer) {
                 answer(granted);
             });
+    if (this->options.ads) {
+        const AdsAnswer ads = *this->options.ads;
+        engine::ads::SetAllTestAdsFill(ads != AdsAnswer::Fail);
+        engine::ads::AdScreen::Current().SetAnswer(
+            ads == AdsAnswer::Close ? engine::ads::AdAnswer::CloseEarly : engine::ads::AdAnswer::WatchToEnd);
+    }
     PopupManager* manager = PopupManager::Instance();
     if (!manager)
         return;

@@ -5,7 +5,9 @@
 // (unless an --answer names the prompt's title); --choose L,R,... presses the left or right option of
 // each story choice in turn once it takes presses, the last letter repeating. A popup or choice no
 // answer names stays up; --social accept|refuse answers the social-login consent (refused when not
-// given and headless). Each kind of scripted answer is parsed and given here, in one place.
+// given and headless). --ads watch|close|fail answers every ad video: watched to its end, closed
+// early, or never shown because no network fills. Each kind of scripted answer is parsed and given
+// here, in one place.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +25,8 @@ class Engine;
 class DialogueBoxManager;
 class Popup;
 
+enum class AdsAnswer { Watch, Close, Fail };
+
 struct AnswerOptions {
     // Popup title and the label of the button to press, in the order given.
     std::vector<std::pair<std::string, std::string>> popupAnswers;
@@ -31,10 +35,11 @@ struct AnswerOptions {
     // Whether the player grants the social login its permissions; nothing leaves the consent to whoever
     // else asks it (a dialog in a window; headless, nobody, which refuses).
     std::optional<bool> socialAccept{};
+    std::optional<AdsAnswer> ads{};
 };
 
-// Reads --answer, --prompt or --choose at args[i], moving i past its value. Returns false when the argument
-// is neither; `error` is set for a bad value.
+// Reads --answer, --prompt, --choose or --ads at args[i], moving i past its value. Returns false when the
+// argument is neither; `error` is set for a bad value.
 bool ParseAnswerOption(const std::vector<std::string>& args, std::size_t& i, AnswerOptions& options,
                        std::optional<std::string>& error);
 // The options' lines of a usage text.

@@ -45,6 +45,7 @@ std::string clipName(const engine::AudioClip* clip) {
 
 StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceText, bool traceStage)
     : out(out), scene(scene), traceText(traceText), traceStage(traceStage), overlay(out) {
+    ads = std::make_unique<AdTranscript>(out);
     if (DialogueSystem* system = scene.dialogueSystem) {
         system->RowPlaying.Add([this](int row) { this->out.Event("RowPlaying").Add("row", row); });
         system->RowDone.Add([this](int row) { this->out.Event("RowDone").Add("row", row); });

@@ -1,14 +1,16 @@
 #pragma once
 // Writes what happens in a story scene into a transcript: playback, dialogue boxes, choices, affinity
-// evaluations and unlocks, the popups, notices, loading overlay and scene loads that outlive the scene,
-// and (when asked) every change of the characters a label shows. Each subsystem's events are subscribed
-// here, in one place, so the runner and the tests read one stream.
+// evaluations and unlocks, the popups, notices, loading overlay, ad videos and scene loads that outlive
+// the scene, and (when asked) every change of the characters a label shows. Each subsystem's events are
+// subscribed here, in one place, so the runner and the tests read one stream.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/OverlayTranscript.h"
+#include "app/AdTranscript.h"
 #include "app/Transcript.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
@@ -54,4 +56,5 @@ private:
     OverlayTranscript overlay;
     std::vector<TracedLabel> labels;
     std::vector<engine::RichTextLabel*> found;
+    std::unique_ptr<AdTranscript> ads;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Template.h"
+#include "engine/ads/AdScreen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/FontLibrary.h"
@@ -14,11 +15,13 @@
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/UIBuilders.h"
 #include "game/content/LoadingBar.h"
+#include "game/menu/ChapterModalPopup.h"
 #include "game/popup/AlertPopup.h"
 #include "game/popup/ModalPopup.h"
 #include "game/popup/NotificationBar.h"
 #include "game/popup/PopupManager.h"
 #include "game/popup/PromptPopup.h"
+#include "scenes/AdVideoView.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -48,6 +51,8 @@ constexpr Rect kFieldTextRect{30, 0, 740, 100};
 constexpr Rect kSingleButtonRect{780, 310, 360, 100};
 constexpr Rect kNegativeButtonRect{540, 310, 360, 100};
 constexpr Rect kPositiveButtonRect{1020, 310, 360, 100};
+constexpr Rect kChapterBadgeRect{420, 740, 140, 110};
+constexpr Rect kPriceRect{1300, 750, 200, 90};
 
 // --- the notification bar: parked above the top edge, it slides down into view ---------------------
 
@@ -182,20 +187,22 @@ AlertPopup* buildAlert(engine::Engine& engine, GameObject* parent, const std::st
     return popup;
 }
 
-ModalPopup* buildModal(engine::Engine& engine, GameObject* parent, const std::string& name = "ModalPopup") {
-    auto* popup = makePopupRoot<ModalPopup>(engine, name, parent);
+// The two-button popup's layout, for the modal popup and the kinds built on it.
+template <class P>
+P* buildModal(engine::Engine& engine, GameObject* parent, const std::string& name) {
+    auto* popup = makePopupRoot<P>(engine, name, parent);
     GameObject* root = popup->gameObject();
-    engine::Handle<ModalPopup> self(popup);
+    engine::Handle<P> self(popup);
     popup->titleLabel = makeTitle(engine, root);
     popup->contentLabel = makeLabel(engine, "Content", root, kContentRect, kContentFontSize, kInkColor);
     popup->negativeButtonLabel =
         makeButton(engine, "NegativeButton", root, kNegativeButtonRect, "ui/popup_button_quiet", [self] {
-            if (ModalPopup* p = self.Get())
+            if (P* p = self.Get())
                 p->Confirm(false);
         });
     popup->positiveButtonLabel =
         makeButton(engine, "PositiveButton", root, kPositiveButtonRect, "ui/popup_button", [self] {
-            if (ModalPopup* p = self.Get())
+            if (P* p = self.Get())
                 p->Confirm(true);
         });
     return popup;
@@ -232,12 +239,32 @@ PopupManager* buildPopups(engine::Engine& engine) {
         [eng](GameObject* parent) { return buildAlert(*eng, parent, "AlertPopup"); });
     manager->diamondGetPopup = engine::Template<AlertPopup>(
         [eng](GameObject* parent) { return buildAlert(*eng, parent, "DiamondGetPopup"); });
-    manager->defaultModalPopup =
-        engine::Template<ModalPopup>([eng](GameObject* parent) { return buildModal(*eng, parent); });
+    manager->defaultModalPopup = engine::Template<ModalPopup>(
+        [eng](GameObject* parent) { return buildModal<ModalPopup>(*eng, parent, "ModalPopup"); });
     manager->defaultPromptPopup =
         engine::Template<PromptPopup>([eng](GameObject* parent) { return buildPrompt(*eng, parent); });
     return manager;
 }
+
+}  // namespace
+
+ChapterModalPopup* PersistentOverlay::BuildChapterPopup(engine::Engine& engine, GameObject* parent) {
+    auto* popup = buildModal<ChapterModalPopup>(engine, parent, "ChapterPopup");
+    GameObject* root = popup->gameObject();
+    // The chapter's number sits in a badge at the panel's top-left corner, its price at the top-right.
+    engine::Image* badge = makeImage(engine, "ChapterNumber", root, kChapterBadgeRect, "ui/popup_button");
+    popup->chapterNumberLabel =
+        makeLabel(engine, "Label", badge->gameObject(),
+                  {0, 0, kChapterBadgeRect.width, kChapterBadgeRect.height}, kTitleFontSize, kButtonInkColor);
+    engine::Image* price = makeImage(engine, "Price", root, kPriceRect, "ui/popup_button_quiet");
+    popup->priceObject = price->gameObject();
+    popup->priceNumberLabel =
+        makeLabel(engine, "Label", price->gameObject(), {0, 0, kPriceRect.width, kPriceRect.height},
+                  kContentFontSize, kButtonInkColor);
+    return popup;
+}
+
+namespace {
 
 engine::RectTransform* topAnchored(engine::Engine& engine, const std::string& name, GameObject* parent,
                                    Vec2 size, float x, float height) {
@@ -325,6 +352,47 @@ LoadingBar* buildLoading(engine::Engine& engine) {
     return loading;
 }
 
+// --- the ad networks' stand-in video: it covers the whole screen, the loading overlay too ----------
+
+constexpr Color kAdBackdropColor{0.05f, 0.05f, 0.08f, 1};
+constexpr Color kAdFrameColor{0.22f, 0.22f, 0.28f, 1};
+constexpr Color kAdFillColor{0.95f, 0.75f, 0.25f, 1};
+constexpr Color kAdCloseColor{0.3f, 0.3f, 0.36f, 1};
+constexpr Rect kAdTitleRect{260, 560, 1400, 120};
+constexpr Rect kAdNetworkRect{260, 460, 1400, 80};
+constexpr Rect kAdBarFrameRect{160, 80, 1600, 24};
+constexpr Rect kAdBarFillRect{164, 84, 1592, 16};
+constexpr Rect kAdCountdownRect{160, 112, 400, 60};
+constexpr Rect kAdCloseRect{1680, 960, 200, 80};
+
+AdVideoView* buildAdVideo(engine::Engine& engine) {
+    GameObject* canvas = engine::CreateCanvas(engine, "AdVideoCanvas", PersistentOverlay::AdVideoSortOrder);
+    engine.DontDestroyOnLoad(canvas);
+    auto* view = canvas->AddComponent<AdVideoView>();
+    GameObject* panel = engine::CreateUIObject(engine, "Video", canvas);
+    view->panel = panel;
+    // The whole picture is the ad: a press on it is a click on the ad.
+    engine::Button* picture = engine::CreateButton(engine, "Picture", panel, {0, 0, 1920, 1080});
+    picture->gameObject()->GetComponent<engine::Image>()->color = kAdBackdropColor;
+    picture->onClick.Add([] { engine::ads::AdScreen::Current().Click(); });
+    view->titleLabel = makeLabel(engine, "Title", panel, kAdTitleRect, 96, Color::White());
+    view->titleLabel->SetFont(boldFamily());
+    view->networkLabel =
+        makeLabel(engine, "Network", panel, kAdNetworkRect, kContentFontSize, kPlaceholderColor);
+    makeImage(engine, "BarFrame", panel, kAdBarFrameRect, "", kAdFrameColor);
+    engine::Image* fill = makeImage(engine, "BarFill", panel, kAdBarFillRect, "", kAdFillColor);
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    fill->SetFillAmount(0);
+    view->progressFill = fill;
+    view->countdownLabel = makeLabel(engine, "Countdown", panel, kAdCountdownRect, kContentFontSize,
+                                     Color::White(), engine::TextAlignment::MiddleLeft);
+    view->closeLabel = makeButton(engine, "Close", panel, kAdCloseRect, "",
+                                  [] { engine::ads::AdScreen::Current().Close(); });
+    view->closeLabel->gameObject()->Parent()->GetComponent<engine::Image>()->color = kAdCloseColor;
+    panel->SetActive(false);
+    return view;
+}
+
 }  // namespace
 
 PersistentOverlay PersistentOverlay::Build(engine::Engine& engine) {
@@ -338,16 +406,19 @@ PersistentOverlay PersistentOverlay::Build(engine::Engine& engine) {
     built.loading = LoadingBar::Instance();
     if (!built.loading)
         built.loading = buildLoading(engine);
+    built.adVideo = engine.FindObjectOfType<AdVideoView>();
+    if (!built.adVideo)
+        built.adVideo = buildAdVideo(engine);
     return built;
 }
 
 ModalPopup* PersistentOverlay::BuildModalPopup(engine::Engine& engine, GameObject* parent,
                                                const std::string& name) {
-    return buildModal(engine, parent, name);
+    return buildModal<ModalPopup>(engine, parent, name);
 }
 
 bool PersistentOverlay::CatchesTaps() {
-    if (LoadingBar::IsLoading())
+    if (LoadingBar::IsLoading() || engine::ads::AdScreen::Current().Showing())
         return true;
     PopupManager* manager = PopupManager::Instance();
     Popup* popup = manager ? manager->ActivePopup() : nullptr;
@@ -360,7 +431,8 @@ bool PersistentOverlay::CatchesTaps() {
 Popup* PersistentOverlay::PressablePopup() {
     PopupManager* manager = PopupManager::Instance();
     Popup* popup = manager ? manager->ActivePopup() : nullptr;
-    if (!popup || !popup->CanBePressed() || LoadingBar::IsLoading())
+    if (!popup || !popup->CanBePressed() || LoadingBar::IsLoading() ||
+        engine::ads::AdScreen::Current().Showing())
         return nullptr;
     return popup;
 }

@@ -1,13 +1,20 @@
 #pragma once
 // Builds the screens that outlive every scene, into the persistent set: the popup manager with its
-// default popups (templates copied for each showing), the notification bar and the loading overlay. They
-// are drawn above any scene: popups over the scene, notices over popups, the loading overlay over
-// everything. Layout numbers are in the 1920 x 1080 canvas's units.
+// default popups (templates copied for each showing), the notification bar, the loading overlay and the
+// ad networks' video. They are drawn above any scene: popups over the scene, notices over popups, the
+// loading overlay over them and an ad video over everything. Layout numbers are in the 1920 x 1080
+// canvas's units.
 
 #include <string>
 
 #include "engine/Engine.h"
 
+namespace engine {
+class GameObject;
+}
+
+class AdVideoView;
+class ChapterModalPopup;
 class LoadingBar;
 class ModalPopup;
 class NotificationBar;
@@ -18,22 +25,27 @@ struct PersistentOverlay {
     static constexpr int PopupSortOrder = 500;
     static constexpr int NoticeSortOrder = 600;
     static constexpr int LoadingSortOrder = 1000;
+    static constexpr int AdVideoSortOrder = 1100;
 
     PopupManager* popups = nullptr;
     NotificationBar* notices = nullptr;
     LoadingBar* loading = nullptr;
+    AdVideoView* adVideo = nullptr;
 
     // Once per engine: a later call returns the screens already built.
     static PersistentOverlay Build(engine::Engine& engine);
+    // The chapter popup of chapter selection, in the look of the two-button popup, with its number
+    // badge and price; for a template copied for each showing.
+    static ChapterModalPopup* BuildChapterPopup(engine::Engine& engine, engine::GameObject* parent);
 
-    // Whether a popup or the loading overlay swallows presses now, so that no tap reaches the scene
-    // below: the rule the UI applies to pointer presses, for taps that arrive some other way (keys,
-    // scripted taps).
+    // Whether a popup, the loading overlay or an ad video swallows presses now, so that no tap reaches
+    // the scene below: the rule the UI applies to pointer presses, for taps that arrive some other way
+    // (keys, scripted taps).
     static bool CatchesTaps();
     // A two-button dialog in the overlay's look under `parent`, for a scene that places popups of its own.
     static ModalPopup* BuildModalPopup(engine::Engine& engine, engine::GameObject* parent,
                                        const std::string& name);
-    // The popup showing now if a player could press its buttons: it has faded in, and the loading
-    // overlay does not cover it.
+    // The popup showing now if a player could press its buttons: it has faded in, and neither the
+    // loading overlay nor an ad video covers it.
     static Popup* PressablePopup();
 };

@@ -14,6 +14,7 @@
 #include "app/Transcript.h"
 #include "engine/Harness.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "game/content/LoadingBar.h"
 #include "game/content/SceneLoader.h"
 #include "game/popup/AlertPopup.h"
@@ -21,6 +22,8 @@
 #include "game/popup/NotificationBar.h"
 #include "game/popup/PopupManager.h"
 #include "game/popup/PromptPopup.h"
+#include "game/rewards/AdFallback.h"
+#include "game/rewards/Operation_ShowRewardBasedVideo.h"
 #include "scenes/StoryScene.h"
 
 namespace {
@@ -141,6 +144,61 @@ TEST_F(RunnerOverlayTest, AnswersPressTheNamedButtonsAndTypeIntoPrompts) {
     EXPECT_EQ(PopupManager::Instance()->ActivePopup()->Title(), "Odd");
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "The popup 'Odd' has no button 'Maybe'"));
+}
+
+TEST_F(RunnerOverlayTest, AdsAnswerEveryVideoAndTheTranscriptShowsTheirSteps) {
+    engine::Settings& settings = engine::Settings::Current();
+    settings.Set("FB_REWARDED_PLACEMENT_ID", "fb-rewarded");
+    settings.Set("ADMOB_APP_ID", "admob-app");
+    settings.Set("ADMOB_REWARDED_AD_UNIT_ID", "admob-rewarded");
+    settings.Set("VIDEO_ADS_GAME_ID", "");
+    struct Case {
+        const char* answer;
+        std::vector<std::string> steps;
+        const char* reward;
+    };
+    const Case cases[] = {
+        {"watch", {"AdLoading", "AdLoaded", "AdShown", "AdEnded", "AdClosed"}, "true"},
+        {"close", {"AdLoading", "AdLoaded", "AdShown", "AdClosed"}, "true"},
+        {"fail", {"AdLoading", "AdLoadFailed", "AdLoading", "AdLoadFailed"}, "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        out.str("");
+        AnswerOptions answers;
+        std::vector<std::string> args{"--ads", c.answer};
+        std::size_t i = 0;
+        std::optional<std::string> error;
+        ASSERT_TRUE(ParseAnswerOption(args, i, answers, error));
+        ASSERT_FALSE(error);
+        start(answers);
+        PreloadRewardedVideoWithFallback();
+        step(2);
+        Operation_ShowRewardBasedVideo video;
+        step(Operation_ShowRewardBasedVideo::DefaultTimeLimitSeconds);
+        EXPECT_FALSE(video.KeepWaiting());
+
+        std::vector<std::string> steps;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);)
+            if (auto at = line.find("\"event\": \"Ad");
+                at != std::string::npos && line.find("AdReward") == std::string::npos)
+                steps.push_back(line.substr(at + 10, line.find('"', at + 10) - at - 10));
+        EXPECT_EQ(steps, c.steps);
+        // The primary network rewards at its impression, so closing early still pays; without any fill
+        // the video never comes and the time limit ends the wait.
+        const auto rewards = lines("AdReward");
+        ASSERT_EQ(rewards.size(), 1u);
+        EXPECT_NE(rewards[0].find(std::string("\"rewarded\": ") + c.reward), std::string::npos) << rewards[0];
+        events.reset();
+        scripted.reset();
+    }
+    std::vector<std::string> args{"--ads", "maybe"};
+    std::size_t i = 0;
+    std::optional<std::string> error;
+    AnswerOptions answers;
+    EXPECT_TRUE(ParseAnswerOption(args, i, answers, error));
+    EXPECT_EQ(error, "--ads needs watch, close or fail");
 }
 
 }  // namespace

@@ -4,6 +4,22 @@
 #include "game/account/PlayerAccount.h"
 #include "game/account/RecordJson.h"
 
+std::string_view ProgressName(Progress progress) {
+    switch (progress) {
+        case Progress::NotAvailable:
+            return "NotAvailable";
+        case Progress::Locked:
+            return "Locked";
+        case Progress::Unlocked:
+            return "Unlocked";
+        case Progress::Playing:
+            return "Playing";
+        case Progress::Completed:
+            return "Completed";
+    }
+    return "Unknown";
+}
+
 Progress ChapterStatus::progressStatus() const {
     // A book missing from the catalogue (or no catalogue yet, as in the first prologue) skips the lock
     // rules, so such a chapter is never NotAvailable or Locked.

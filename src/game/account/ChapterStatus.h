@@ -18,6 +18,9 @@ enum class Progress : std::int32_t {
     Completed = 4,
 };
 
+// The state's own name ("NotAvailable", "Playing"), as logs and captions show it.
+std::string_view ProgressName(Progress progress);
+
 struct ChapterStatus {
     // The JSON keys are the field names, in this order. The braces on the strings let callers use
     // designated initialisers without missing-initialiser warnings.

@@ -1,5 +1,6 @@
 #pragma once
-// The field readers the two dictionary tables share: each reports the field by its path in the table.
+// The field readers the affinity tables and the chapter names share: each reports the field by its
+// path in the table.
 
 #include <nlohmann/json.hpp>
 
