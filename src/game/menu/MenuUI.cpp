@@ -9,6 +9,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "game/core/GameTrace.h"
 #include "game/menu/UIState_Main_Main.h"
 
 engine::Task MenuUI::Init() {
@@ -35,6 +36,8 @@ void MenuUI::ChangeState(State* newState) {
     if (newState)
         newState->OnEnter(this);
     StateChanged.Invoke(newState);
+    if (GameTrace::MenuStateChanged().HasListeners())
+        GameTrace::MenuStateChanged().Invoke(StateName(newState));
 }
 
 std::string MenuUI::StateName(const State* state) {
