@@ -23,6 +23,7 @@
 #include "game/story/ScriptIDDisplay.h"
 #include "game/story/TapIndicator.h"
 #include "scenes/GameScenes.h"
+#include "scenes/SceneButtons.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ void StoryScene::Register(engine::SceneRegistry& registry, const std::string& co
         steps.push_back(
             {step.weight, [state, build = std::move(step.build)](engine::Engine& engine) { build(engine); }});
     registry.Register(GameScenes::Story, std::move(steps));
+    SceneButtons::Declare(GameScenes::Story,
+                          {{"TapArea", "taps the story"}, {"AutoButton", "switches auto mode on and off"}});
 }
 
 void StoryScene::buildStage(engine::Engine& engine, const std::string& contentFolder) {
