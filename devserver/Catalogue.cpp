@@ -108,6 +108,29 @@ std::optional<std::int32_t> ChapterNumber(const std::string& text) {
     return number;
 }
 
+// An optional object of a book keyed by chapter number ("2"), each of its values read by `readValue`.
+template <typename ReadValue>
+void ReadPerChapter(Reader& book, const char* field, std::string& error, ReadValue readValue) {
+    const json* object = book.Optional(field);
+    if (!object)
+        return;
+    if (!object->is_object()) {
+        book.fail(field, "is not an object");
+        return;
+    }
+    Reader values(*object, book.Path(field), error);
+    for (const auto& [key, value] : object->items()) {
+        auto chapter = ChapterNumber(key);
+        if (!chapter) {
+            values.fail(key, "is not a chapter number");
+            return;
+        }
+        readValue(values, key, *chapter);
+        if (!values.Ok())
+            return;
+    }
+}
+
 CatalogueBook ReadBook(const json& value, const std::string& path, std::string& error) {
     Reader reader(value, path, error);
     CatalogueBook book;
@@ -120,21 +143,17 @@ CatalogueBook ReadBook(const json& value, const std::string& path, std::string& 
     book.isNew = reader.Flag("is_new");
     book.isRelease = reader.Flag("is_release");
     book.newUpdate = reader.Flag("new_update");
-    if (const json* prices = reader.Optional("chapter_prices")) {
-        if (!prices->is_object()) {
-            reader.fail("chapter_prices", "is not an object");
-            return book;
-        }
-        Reader priceReader(*prices, reader.Path("chapter_prices"), error);
-        for (const auto& [key, price] : prices->items()) {
-            auto chapter = ChapterNumber(key);
-            if (!chapter) {
-                priceReader.fail(key, "is not a chapter number");
-                return book;
-            }
-            book.chapterPrices[*chapter] = priceReader.Int(key.c_str());
-        }
-    }
+    ReadPerChapter(reader, "chapter_prices", error,
+                   [&](Reader& values, const std::string& key, std::int32_t c) {
+                       book.chapterPrices[c] = values.Int(key.c_str());
+                   });
+    ReadPerChapter(reader, "chapter_required_keys", error,
+                   [&](Reader& values, const std::string& key, std::int32_t c) {
+                       std::string storyKey = values.String(key.c_str());
+                       if (values.Ok() && storyKey.empty())
+                           values.fail(key, "is empty");
+                       book.requiredKeys[c] = std::move(storyKey);
+                   });
     return book;
 }
 
@@ -206,6 +225,14 @@ std::int32_t Catalogue::ChapterPrice(std::int32_t bookId, std::int32_t chapterId
         return 0;
     auto it = book->chapterPrices.find(chapterId);
     return it == book->chapterPrices.end() ? 0 : it->second;
+}
+
+std::string Catalogue::RequiredKey(std::int32_t bookId, std::int32_t chapterId) const {
+    const CatalogueBook* book = FindBook(bookId);
+    if (!book)
+        return {};
+    auto it = book->requiredKeys.find(chapterId);
+    return it == book->requiredKeys.end() ? std::string() : it->second;
 }
 
 nlohmann::ordered_json Catalogue::Reply(

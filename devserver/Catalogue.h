@@ -1,8 +1,9 @@
 #pragma once
 // The book catalogue, read once from a JSON file shaped like the catalogue reply: "banner_list", and
-// "category_list" with the books of each category, plus an optional "chapter_prices" object per book
-// (chapter number -> heart price). The file is checked whole when it loads; a book's reachable chapter
-// is not part of the file but filled in per player when the reply is built.
+// "category_list" with the books of each category, plus optional "chapter_prices" (chapter number ->
+// heart price) and "chapter_required_keys" (chapter number -> the story key that unlocks a hidden
+// chapter) objects per book. The file is checked whole when it loads; a book's reachable chapter is not
+// part of the file but filled in per player when the reply is built.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@ struct CatalogueBook {
     bool isRelease = false;
     bool newUpdate = false;
     std::map<std::int32_t, std::int32_t> chapterPrices;
+    std::map<std::int32_t, std::string> requiredKeys;  // hidden chapters and the keys that unlock them
 };
 
 struct CatalogueCategory {
@@ -54,6 +56,17 @@ public:
     const CatalogueBook* FindBook(std::int32_t bookId) const;
     // The heart price of a chapter; 0 when the book or the chapter has none.
     std::int32_t ChapterPrice(std::int32_t bookId, std::int32_t chapterId) const;
+    // The story key a hidden chapter waits for; empty for a chapter that is not hidden.
+    std::string RequiredKey(std::int32_t bookId, std::int32_t chapterId) const;
+    // Calls `visit(book, chapter, key)` for every hidden chapter, in catalogue order.
+    template <typename Visit>
+    void ForEachHiddenChapter(Visit&& visit) const {
+        for (const auto& category : categories)
+            for (const auto& book : category.books)
+                if (&book == FindBook(book.bookId))
+                    for (const auto& [chapter, key] : book.requiredKeys)
+                        visit(book.bookId, chapter, key);
+    }
 
     // The catalogue reply, with each book's "chapter_id" given by `reachableChapter(book)`.
     nlohmann::ordered_json Reply(

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <ctime>
 #include <limits>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "devserver/Form.h"
@@ -484,9 +486,27 @@ std::string GameService::accountReply(StorageTx& tx, const AccountRow& account, 
     ordered_json actions = ordered_json::array();
     for (const auto& action : tx.Actions(account.userId, actionsInAccountReply))
         actions.push_back(ActionJson(action));
+    // A hidden chapter's record carries the key that unlocks it, so the game shows it locked before the
+    // player has ever touched it; the catalogue decides which chapters are hidden.
     ordered_json chapters = ordered_json::array();
-    for (const auto& chapter : tx.Chapters(account.userId))
+    std::set<std::pair<std::int64_t, std::int64_t>> listed;
+    for (auto chapter : tx.Chapters(account.userId)) {
+        if (std::string key = catalogue.RequiredKey(Clamp32(chapter.bookId), Clamp32(chapter.chapterId));
+            !key.empty())
+            chapter.requiredKey = std::move(key);
+        listed.insert({chapter.bookId, chapter.chapterId});
         chapters.push_back(ChapterJson(chapter));
+    }
+    catalogue.ForEachHiddenChapter([&](std::int32_t book, std::int32_t chapterId, const std::string& key) {
+        if (listed.count({book, chapterId}))
+            return;
+        ChapterRow hidden;
+        hidden.userId = account.userId;
+        hidden.bookId = book;
+        hidden.chapterId = chapterId;
+        hidden.requiredKey = key;
+        chapters.push_back(ChapterJson(hidden));
+    });
     ordered_json keys = ordered_json::array();
     for (const auto& key : tx.StoryKeys(account.userId))
         keys.push_back({{"dependency_key", key.key}, {"dependency_value", key.value}});

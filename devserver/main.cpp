@@ -25,7 +25,8 @@ Serves the game's endpoints under /Vantrel/public/index.php/v1/ and the content 
   --db FILE            SQLite database, created when missing
   --content DIR        folder served under /vantrel2bundle/
   --catalog FILE       catalogue: {"banner_list": [...], "category_list": [...]} as the catalogue
-                       reply, with an optional "chapter_prices": {"2": 5} per book
+                       reply, with an optional "chapter_prices": {"2": 5} and
+                       "chapter_required_keys": {"4": "key"} (hidden chapters) per book
   --maintenance        start in maintenance: the version check says so, other calls get status_code 102
   --faults PLAN        fail the next requests, for tests; PLAN is a comma-separated list of
                        ACTION[:COUNT][@NAME] with ACTION one of

@@ -6,7 +6,8 @@
 #
 #   tools/make_demo_assets.sh            # writes content/demo/{bg,maren,ilias,icons,ui,fx,music,sfx}/... and content/ui
 #   tools/make_demo_assets.sh pictures   # only the pictures (or: sounds; or: overlay, the content/ui part;
-#                                        # or: choices, the choice box and the CG thumbnails)
+#                                        # or: choices, the choice box and the CG thumbnails; or: book,
+#                                        # the demo book's places, CGs, covers, banners and sounds)
 #
 # Sizes follow the story screen: backgrounds fill the 1920 x 1080 stage at 100 pixels per world unit,
 # figure layers are measured at 100 pixels per unit (a body of 400 x 840 pixels stands 8.4 units tall on
@@ -16,6 +17,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out="$root/content/demo"
 shared="$root/content/ui"
+book="$root/content/book-src"
+menu="$root/content/menu"
 CONVERT=${CONVERT:-convert}
 SOX=${SOX:-sox}
 FONT=${FONT:-/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf}
@@ -32,15 +35,17 @@ for tool in "$CONVERT" "$SOX"; do
 done
 [[ -f "$FONT" ]] || { echo "make_demo_assets: font $FONT is missing (fonts-dejavu-core)" >&2; exit 1; }
 
-wanted=${*:-pictures sounds}
+wanted=${*:-pictures sounds book}
 for part in $wanted; do
-  [[ $part == pictures || $part == sounds || $part == overlay || $part == choices ]] ||
-    { echo "usage: $0 [pictures] [sounds] [overlay] [choices]" >&2; exit 2; }
+  [[ $part == pictures || $part == sounds || $part == overlay || $part == choices || $part == book ]] ||
+    { echo "usage: $0 [pictures] [sounds] [overlay] [choices] [book]" >&2; exit 2; }
 done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$out"/{bg,maren,ilias,icons,ui,fx,music,sfx,cg} "$shared"
+mkdir -p "$out"/{bg,maren,ilias,icons,ui,fx,music,sfx,cg} "$shared" "$book"/shared/backgrounds/bg \
+  "$book"/shared/sounds/{music,sfx} "$book"/cgthumbnail "$menu"
+for name in bk101_ch1 bk102_ch1 bk103_ch1 bk104_ch1 bk105_ch1; do mkdir -p "$book/book/$name/cg"; done
 
 # --- helpers --------------------------------------------------------------------------------------
 
@@ -723,26 +728,30 @@ loop() {
   "$SOX" -R "$tmp/mix.wav" -C 0 "$target"
 }
 
+# song OUT SECONDS "CHORD" "CHORD" "CHORD" "CHORD" NOTE:SECONDS...: four chords of SECONDS each (each a
+# list of notes) under a melody of the same length, as one loop.
+song() {
+  local target=$1 secs=$2 i
+  shift 2
+  local -a pads=()
+  for i in 1 2 3 4; do
+    # shellcheck disable=SC2086 # a chord is a list of notes
+    chord "$tmp/pad$i.wav" "$secs" $1
+    pads+=("$tmp/pad$i.wav")
+    shift
+  done
+  "$SOX" -R "${pads[@]}" "$tmp/pad.wav"
+  melody "$tmp/tune.wav" "$@"
+  loop "$target" "$tmp/pad.wav" "$tmp/tune.wav" "$(awk "BEGIN { print $secs * 4 }")"
+}
+
 make_music() {
   # Harbour at dusk, 10 s: F, Am, B flat, C, warm and unhurried.
-  chord "$tmp/h1.wav" 2.5 F3 A3 C4 F4
-  chord "$tmp/h2.wav" 2.5 E3 A3 C4 E4
-  chord "$tmp/h3.wav" 2.5 D3 F3 Bb3 F4
-  chord "$tmp/h4.wav" 2.5 E3 G3 C4 G4
-  "$SOX" -R "$tmp/h1.wav" "$tmp/h2.wav" "$tmp/h3.wav" "$tmp/h4.wav" "$tmp/hpad.wav"
-  melody "$tmp/htune.wav" C5:0.625 A4:0.625 F5:1.25 E5:0.625 C5:0.625 A4:1.25 \
-    D5:0.625 F5:0.625 Bb4:1.25 C5:0.625 E5:0.625 G5:1.25
-  loop "$out/music/harbour_loop.ogg" "$tmp/hpad.wav" "$tmp/htune.wav" 10
-
+  song "$out/music/harbour_loop.ogg" 2.5 "F3 A3 C4 F4" "E3 A3 C4 E4" "D3 F3 Bb3 F4" "E3 G3 C4 G4" \
+    C5:0.625 A4:0.625 F5:1.25 E5:0.625 C5:0.625 A4:1.25 D5:0.625 F5:0.625 Bb4:1.25 C5:0.625 E5:0.625 G5:1.25
   # Rooftop at night, 12 s: Dm9, B flat maj7, Gm7, A sus, hushed and starry.
-  chord "$tmp/n1.wav" 3 D3 F3 A3 E4
-  chord "$tmp/n2.wav" 3 Bb2 D3 F3 A3
-  chord "$tmp/n3.wav" 3 G2 Bb2 D3 F3
-  chord "$tmp/n4.wav" 3 A2 D3 E3 A3
-  "$SOX" -R "$tmp/n1.wav" "$tmp/n2.wav" "$tmp/n3.wav" "$tmp/n4.wav" "$tmp/npad.wav"
-  melody "$tmp/ntune.wav" A5:0.75 r:0.75 E5:0.75 F5:0.75 D5:1.5 r:1.5 \
-    F5:0.75 A5:0.75 G5:1.5 E5:0.75 D5:0.75 C#5:1.5
-  loop "$out/music/rooftop_loop.ogg" "$tmp/npad.wav" "$tmp/ntune.wav" 12
+  song "$out/music/rooftop_loop.ogg" 3 "D3 F3 A3 E4" "Bb2 D3 F3 A3" "G2 Bb2 D3 F3" "A2 D3 E3 A3" \
+    A5:0.75 r:0.75 E5:0.75 F5:0.75 D5:1.5 r:1.5 F5:0.75 A5:0.75 G5:1.5 E5:0.75 D5:0.75 C#5:1.5
 }
 
 make_sfx() {
@@ -766,6 +775,354 @@ make_sfx() {
   "$SOX" -R -m "$tmp/f1.wav" "$tmp/f2.wav" -b 16 "$out/sfx/firework.wav" pad 0 0.2 reverb 30 fade 0 1.6 0.4
 }
 
+# --- the demo book (content/book-src and content/menu) ----------------------------------------------
+# The book packed for the game server: four new places, the five CGs of the gallery with their
+# thumbnails, a cover per chapter and a locked cover per book for the bookshelf, the main screen's book
+# covers and banners, and the music and effects the new chapters add. Places and CGs are painted like
+# the demo's backgrounds; the figures in the CGs are the demo's own layers.
+
+# A figure as it stands on the stage: its body with a face on top (the face sits 2.7 units above the
+# body's centre, so its top-left corner is at (80, 0) on the body).
+figure() {
+  local who=$1 outfit=$2 expr=$3 target=$4
+  png "$target" "$out/$who/body_$outfit.png" "$out/$who/face_$expr.png" -geometry +80+0 -compose over -composite
+}
+
+make_ferry_deck() {
+  local W=$BG_W H=$BG_H hz=$((BG_H * 56 / 100))
+  seed=4404
+  "$CONVERT" -size "${W}x${hz}" gradient:'#2c2358'-'#f4a977' "$tmp/fsky.png"
+  "$CONVERT" -size "${W}x$((H - hz))" gradient:'#d98a6e'-'#23224a' "$tmp/fsea.png"
+  # The island ahead: a hill of lit windows under the lighthouse.
+  local island="polygon $((W * 30 / 100)),$hz $((W * 40 / 100)),$((hz - 70)) $((W * 50 / 100)),$((hz - 120)) \
+$((W * 58 / 100)),$((hz - 150)) $((W * 66 / 100)),$((hz - 110)) $((W * 76 / 100)),$((hz - 50)) $((W * 84 / 100)),$hz"
+  local lx=$((W * 58 / 100)) ly=$((hz - 150)) windows="" i x y
+  for i in $(seq 1 60); do
+    rnd $((W * 40 / 100)); x=$((W * 36 / 100 + R)); rnd 100; y=$((hz - 8 - R))
+    windows+=" rectangle $x,$y $((x + 5)),$((y + 6))"
+  done
+  "$CONVERT" -size "${W}x${H}" xc:none -fill '#ffd88a' -draw "$windows" \
+    \( -size "${W}x${H}" xc:none -fill '#ffb25a' -draw "$windows" -blur 0x5 \) -compose screen -composite \
+    "$tmp/fwin.png"
+  # Waves: short pale strokes, longer towards the bow.
+  local waves="" l
+  for i in $(seq 1 120); do
+    rnd "$W"; x=$R; rnd $((H - hz - 10)); y=$((hz + 6 + R)); l=$((10 + (y - hz) / 6))
+    waves+=" line $((x - l)),$y $((x + l)),$y"
+  done
+  # The deck: planks in perspective, the rail with its posts, a lifebuoy and a coil of rope.
+  local deck="polygon 0,$((H * 74 / 100)) $W,$((H * 70 / 100)) $W,$H 0,$H" planks="" p
+  for p in $(seq 0 9); do
+    planks+=" line $((p * W / 9 - 200)),$H $((W * 35 / 100 + p * W * 4 / 90)),$((H * 72 / 100))"
+  done
+  local rail="line 0,$((H * 62 / 100)) $W,$((H * 58 / 100))" posts=""
+  for ((x = 60; x < W; x += 220)); do
+    posts+=" line $x,$((H * 62 / 100 - x * 4 / 100 * H / W)) $x,$((H * 73 / 100 - x * 4 / 100 * H / W))"
+  done
+  local bx=$((W * 16 / 100)) by=$((H * 63 / 100))
+  png_painted "$book/shared/backgrounds/bg/ferry_deck.png" \
+    "$tmp/fsky.png" "$tmp/fsea.png" -append +repage \
+    \( -size "${W}x${H}" xc:none -fill '#ffe0a0' -draw "circle $((W * 22 / 100)),$((hz - 40)) $((W * 22 / 100)),$((hz - 110))" \
+       -channel A -evaluate multiply 0.7 +channel -blur 0x60 \) -compose screen -composite \
+    -fill '#3d2a52' -draw "$island" "$tmp/fwin.png" -compose screen -composite \
+    -fill '#f3e6e0' -draw "polygon $((lx - 10)),$ly $((lx - 6)),$((ly - 70)) $((lx + 6)),$((ly - 70)) $((lx + 10)),$ly" \
+    -fill '#fff3b0' -draw "rectangle $((lx - 8)),$((ly - 84)) $((lx + 8)),$((ly - 70))" \
+    \( -size "${W}x${H}" xc:none -fill '#fff6c8' -draw "circle $lx,$((ly - 77)) $((lx + 40)),$((ly - 77))" -blur 0x18 \) \
+    -compose screen -composite \
+    \( -size "${W}x${H}" xc:none -stroke '#ffd9b0' -strokewidth 3 -draw "$waves" -blur 0x1.2 \) -compose screen -composite \
+    -fill '#6b4636' -draw "$deck" -stroke '#4e3127' -strokewidth 5 -draw "$planks" \
+    -stroke '#3a2420' -strokewidth 14 -draw "$rail" -strokewidth 9 -draw "$posts" -stroke none \
+    -fill none -stroke '#f2eee8' -strokewidth 34 -draw "circle $bx,$by $((bx + 70)),$by" \
+    -stroke '#d2474f' -strokewidth 34 -draw "arc $((bx - 70)),$((by - 70)) $((bx + 70)),$((by + 70)) 0,45" \
+    -draw "arc $((bx - 70)),$((by - 70)) $((bx + 70)),$((by + 70)) 90,135" \
+    -draw "arc $((bx - 70)),$((by - 70)) $((bx + 70)),$((by + 70)) 180,225" \
+    -draw "arc $((bx - 70)),$((by - 70)) $((bx + 70)),$((by + 70)) 270,315" \
+    -stroke '#c9a46a' -strokewidth 10 -draw "ellipse $((W * 80 / 100)),$((H * 86 / 100)) 120,40 0,360" \
+    -draw "ellipse $((W * 80 / 100)),$((H * 86 / 100)) 80,26 0,360" -stroke none
+}
+
+make_pier_sunrise() {
+  local W=$BG_W H=$BG_H hz=$((BG_H * 58 / 100))
+  seed=9090
+  "$CONVERT" -size "${W}x${hz}" gradient:'#7fb6e6'-'#ffd7a3' "$tmp/ssky.png"
+  "$CONVERT" -size "${W}x$((H - hz))" gradient:'#f7c58e'-'#2f5a82' "$tmp/ssea.png"
+  local sx=$((W * 26 / 100)) sy=$((hz - 30)) d="" i x y l
+  for i in $(seq 1 10); do
+    rnd "$W"; x=$R; rnd $((hz / 2)); y=$((H / 16 + R))
+    d+=" ellipse $x,$y $((W / 14 + R / 2)),$((H / 60 + R / 30)) 0,360"
+  done
+  local glints=""
+  for i in $(seq 1 80); do
+    rnd $((H - hz - 20)); y=$((hz + 6 + R)); rnd $(((y - hz) / 2 + 50)); x=$((sx - (y - hz) / 4 - 25 + R))
+    l=$((12 + (y - hz) / 12)); glints+=" line $((x - l)),$y $((x + l)),$y"
+  done
+  # Gulls: two short curves each.
+  local gulls=""
+  for i in $(seq 1 7); do
+    rnd $((W / 2)); x=$((W * 45 / 100 + R)); rnd $((hz / 2)); y=$((H / 10 + R))
+    gulls+=" $(qcurve $((x - 22)) $y $((x - 11)) $((y - 12)) $x $y 6) $(qcurve $x $y $((x + 11)) $((y - 12)) $((x + 22)) $y 6)"
+  done
+  # The pier from the left, its posts, and the Gull moored at its end: hull, cabin, mast and flag.
+  local pier="polygon 0,$((H * 78 / 100)) $((W * 58 / 100)),$((hz + 70)) $((W * 58 / 100)),$((hz + 86)) 0,$((H * 86 / 100))"
+  local posts="" k
+  for k in 0 1 2 3 4 5 6; do
+    x=$((W * (30 + k * 80) / 1000)); y=$((H * 84 / 100 - k * (H * 27 / 1000)))
+    posts+=" rectangle $x,$((y - 30)) $((x + 16 - k)),$((y + 70 - k * 6))"
+  done
+  local hx=$((W * 62 / 100)) hy=$((hz + 60))
+  local hull="path 'M $hx,$hy L $((hx + 520)),$hy L $((hx + 470)),$((hy + 90)) L $((hx + 40)),$((hy + 90)) Z'"
+  local cabin="rectangle $((hx + 120)),$((hy - 110)) $((hx + 330)),$hy"
+  local cabin_windows="rectangle $((hx + 140)),$((hy - 90)) $((hx + 190)),$((hy - 50)) rectangle $((hx + 210)),$((hy - 90)) $((hx + 260)),$((hy - 50)) rectangle $((hx + 280)),$((hy - 90)) $((hx + 315)),$((hy - 50))"
+  png_painted "$book/shared/backgrounds/bg/pier_sunrise.png" \
+    "$tmp/ssky.png" "$tmp/ssea.png" -append +repage \
+    \( -size "${W}x${H}" xc:none -fill '#ffffff' -draw "$d" -channel A -evaluate multiply 0.55 +channel -blur 0x26 \) \
+    -compose screen -composite \
+    \( -size "${W}x${H}" xc:none -fill '#fff0b0' -draw "circle $sx,$sy $sx,$((sy - 240))" -channel A \
+       -evaluate multiply 0.6 +channel -blur 0x90 \) -compose screen -composite \
+    -fill '#fff7d6' -draw "circle $sx,$sy $sx,$((sy - 70))" \
+    \( -size "${W}x${H}" xc:none -stroke '#fff2c0' -strokewidth 3 -draw "$glints" -blur 0x1.5 \) -compose screen -composite \
+    -fill none -stroke '#3b4a66' -strokewidth 4 -draw "$gulls" -stroke none \
+    -fill '#f4f0ea' -draw "$hull" -fill '#2f5a82' -draw "rectangle $((hx + 20)),$((hy + 40)) $((hx + 500)),$((hy + 52))" \
+    -fill '#e8d8c4' -draw "$cabin" -fill '#8fc3e8' -draw "$cabin_windows" \
+    -stroke '#4a3a36' -strokewidth 6 -draw "line $((hx + 400)),$hy $((hx + 400)),$((hy - 260))" -stroke none \
+    -fill '#e25c5c' -draw "polygon $((hx + 403)),$((hy - 258)) $((hx + 470)),$((hy - 240)) $((hx + 403)),$((hy - 222))" \
+    -fill '#7a5646' -draw "$pier" -fill '#5a3d32' -draw "$posts"
+}
+
+make_radio_studio() {
+  local W=$BG_W H=$BG_H
+  seed=31337
+  "$CONVERT" -size "${W}x${H}" gradient:'#1d2f3c'-'#0e1820' "$tmp/wall.png"
+  # The window: a stormy sky with rain streaks and one bolt of lightning.
+  local wx0=$((W * 30 / 100)) wy0=$((H * 8 / 100)) wx1=$((W * 70 / 100)) wy1=$((H * 50 / 100))
+  local rain="" i x y
+  for i in $(seq 1 260); do
+    rnd $((wx1 - wx0)); x=$((wx0 + R)); rnd $((wy1 - wy0)); y=$((wy0 + R))
+    rain+=" line $x,$y $((x - 8)),$((y + 30))"
+  done
+  local bolt="polyline $((W * 56 / 100)),$wy0 $((W * 54 / 100)),$((H * 20 / 100)) $((W * 575 / 1000)),$((H * 24 / 100)) \
+$((W * 55 / 100)),$((H * 36 / 100)) $((W * 58 / 100)),$((H * 31 / 100)) $((W * 565 / 1000)),$((H * 46 / 100))"
+  "$CONVERT" -size "${W}x${H}" xc:none -fill '#3b4f73' -draw "rectangle $wx0,$wy0 $wx1,$wy1" \
+    \( -size "${W}x${H}" xc:none -fill '#8aa0c8' -draw "ellipse $((W * 55 / 100)),$((H * 22 / 100)) 260,90 0,360" \
+       -channel A -evaluate multiply 0.6 +channel -blur 0x40 \) -compose screen -composite \
+    -fill none -stroke '#f2f6ff' -strokewidth 6 -draw "$bolt" -blur 0x2 \
+    -stroke '#fbfdff' -strokewidth 2 -draw "$bolt" \
+    \( -size "${W}x${H}" xc:none -stroke '#b8c8e8' -strokewidth 2 -draw "$rain" -channel A -evaluate multiply 0.6 +channel \) \
+    -compose over -composite "$tmp/window.png"
+  # Shelves of records on the left, the desk with its console, the microphone and the ON AIR sign.
+  local shelves="" records="" s r
+  for s in 0 1 2; do
+    y=$((H * (22 + s * 16) / 100)); shelves+=" rectangle 60,$y $((W * 24 / 100)),$((y + 12))"
+    for r in $(seq 0 16); do
+      rnd 3; records+=" rectangle $((80 + r * 24)),$((y - 110 + R * 8)) $((96 + r * 24)),$y"
+    done
+  done
+  local desk="polygon 0,$((H * 70 / 100)) $W,$((H * 70 / 100)) $W,$H 0,$H"
+  local console="roundrectangle $((W * 22 / 100)),$((H * 62 / 100)) $((W * 78 / 100)),$((H * 74 / 100)) 18,18"
+  local knobs="" leds=""
+  for i in $(seq 0 23); do
+    x=$((W * 24 / 100 + i * W * 22 / 1000)); knobs+=" circle $x,$((H * 655 / 1000)) $((x + 9)),$((H * 655 / 1000))"
+    rnd 3; leds+=" rectangle $x,$((H * 695 / 1000 - R * 10)) $((x + 10)),$((H * 715 / 1000))"
+  done
+  local mx=$((W * 64 / 100)) my=$((H * 48 / 100))
+  png_painted "$book/shared/backgrounds/bg/radio_studio.png" "$tmp/wall.png" "$tmp/window.png" -compose over -composite \
+    -fill none -stroke '#2c3a46' -strokewidth 22 -draw "rectangle $wx0,$wy0 $wx1,$wy1" \
+    -strokewidth 10 -draw "line $((W / 2)),$wy0 $((W / 2)),$wy1" -draw "line $wx0,$(((wy0 + wy1) / 2)) $wx1,$(((wy0 + wy1) / 2))" \
+    -stroke none -fill '#5b3f2e' -draw "$shelves" -fill '#a8526a' -draw "$records" \
+    -fill '#3a2a24' -draw "$desk" -fill '#26313a' -draw "$console" -fill '#c9d2da' -draw "$knobs" \
+    -fill '#7ee0a8' -draw "$leds" \
+    -stroke '#1a1f24' -strokewidth 10 -draw "line $mx,$((my + 60)) $mx,$((H * 63 / 100))" -stroke none \
+    -fill '#3c444c' -draw "roundrectangle $((mx - 34)),$((my - 60)) $((mx + 34)),$((my + 60)) 30,30" \
+    -fill '#5a6470' -draw "roundrectangle $((mx - 24)),$((my - 50)) $((mx + 24)),$((my + 40)) 22,22" \
+    -fill '#3a1216' -draw "roundrectangle $((W * 80 / 100)),$((H * 12 / 100)) $((W * 94 / 100)),$((H * 21 / 100)) 16,16" \
+    \( -size "${W}x${H}" xc:none -fill '#ff4a5a' -draw "roundrectangle $((W * 80 / 100)),$((H * 12 / 100)) $((W * 94 / 100)),$((H * 21 / 100)) 16,16" \
+       -blur 0x22 \) -compose screen -composite \
+    -font "$FONT" -pointsize 56 -fill '#ffd9dc' -annotate +$((W * 815 / 1000))+$((H * 188 / 1000)) 'ON AIR' \
+    \( -size "${W}x${H}" xc:none -fill '#ffc27a' -draw "ellipse $((W * 88 / 100)),$((H * 66 / 100)) 200,70 0,360" \
+       -channel A -evaluate multiply 0.5 +channel -blur 0x40 \) -compose screen -composite
+}
+
+make_lamp_room() {
+  local W=$BG_W H=$BG_H
+  seed=2718
+  "$CONVERT" -size "${W}x${H}" gradient:'#0c1238'-'#35407a' "$tmp/lsky.png"
+  local stars="" i x y
+  for i in $(seq 1 300); do
+    rnd "$W"; x=$R; rnd $((H * 60 / 100)); y=$R
+    stars+=" circle $x,$y $((x + 1 + R % 2)),$y"
+  done
+  # Window panes round the lamp, the lamp with its lens rings, its beam over the sea, the brass rail.
+  local panes="" p
+  for p in 0 1 2 3 4 5; do
+    x=$((p * W / 5)); panes+=" line $x,0 $x,$((H * 72 / 100))"
+  done
+  local cx=$((W / 2)) cy=$((H * 46 / 100)) rings=""
+  for p in 1 2 3 4 5; do
+    rings+=" ellipse $cx,$cy $((60 + p * 34)),$((90 + p * 40)) 0,360"
+  done
+  png_painted "$book/shared/backgrounds/bg/lamp_room.png" "$tmp/lsky.png" -fill '#fffbe8' -draw "$stars" \
+    -fill '#1a2a58' -draw "polygon 0,$((H * 62 / 100)) $W,$((H * 60 / 100)) $W,$((H * 72 / 100)) 0,$((H * 72 / 100))" \
+    \( -size "${W}x${H}" xc:none -fill '#fff2b0' \
+       -draw "polygon $cx,$cy $W,$((H * 24 / 100)) $W,$((H * 52 / 100))" \
+       -draw "polygon $cx,$cy 0,$((H * 30 / 100)) 0,$((H * 50 / 100))" \
+       -channel A -evaluate multiply 0.45 +channel -blur 0x30 \) -compose screen -composite \
+    \( -size "${W}x${H}" xc:none -fill '#ffd36a' -draw "ellipse $cx,$cy 340,400 0,360" \
+       -channel A -evaluate multiply 0.6 +channel -blur 0x80 \) -compose screen -composite \
+    -fill '#fff3c4' -draw "ellipse $cx,$cy 60,90 0,360" \
+    -fill none -stroke '#f7d27a' -strokewidth 8 -draw "$rings" \
+    -stroke '#1c1a2e' -strokewidth 18 -draw "$panes" -stroke none \
+    -fill '#2b2238' -draw "rectangle 0,$((H * 72 / 100)) $W,$H" \
+    -fill '#4a3a52' -draw "polygon 0,$((H * 72 / 100)) $W,$((H * 72 / 100)) $W,$((H * 76 / 100)) 0,$((H * 76 / 100))" \
+    -stroke '#c9a04a' -strokewidth 12 -draw "line 0,$((H * 82 / 100)) $W,$((H * 82 / 100))" \
+    -strokewidth 8 -draw "line 0,$((H * 92 / 100)) $W,$((H * 92 / 100))" -stroke none \
+    -fill '#8a6c3a' -draw "rectangle $((cx - 120)),$((H * 62 / 100)) $((cx + 120)),$((H * 82 / 100))"
+}
+
+# cg NAME BACKGROUND [FIGURE X Y SCALE]... : a gallery picture, a place with figures standing in it, a
+# warm light over them and a soft vignette.
+cg() {
+  local name=$1 place=$2
+  shift 2
+  local -a parts=()
+  while (($# >= 4)); do
+    parts+=(\( "$1" -resize "$4%" \) -geometry "+$2+$3" -compose over -composite)
+    shift 4
+  done
+  png_painted "$book/book/$(cg_book "$name")/cg/$name.png" "$place" "${parts[@]}" \
+    \( -size "${BG_W}x${BG_H}" radial-gradient:'#ffe6c000'-'#1a10305a' \) -compose over -composite
+  png "$book/cgthumbnail/${name}_thumb.png" "$book/book/$(cg_book "$name")/cg/$name.png" -resize 320x180 -colors 256
+  png "$book/cgthumbnail/${name}_thumb_blur.png" "$book/book/$(cg_book "$name")/cg/$name.png" -resize 320x180 \
+    -blur 0x8 -colors 256
+}
+
+# The CG books' archives, in the order of the gallery's categories 3 to 7.
+cg_names=(cg_ferry cg_lanterns cg_sunrise cg_storm cg_lighthouse)
+cg_book() {
+  local i
+  for i in "${!cg_names[@]}"; do
+    [[ ${cg_names[$i]} == "$1" ]] && { echo "bk$((101 + i))_ch1"; return; }
+  done
+}
+
+make_cgs() {
+  local bgs="$book/shared/backgrounds/bg" lanterns="" i x y r
+  figure maren coat smile "$tmp/maren_coat_smile.png"
+  figure maren coat shy "$tmp/maren_coat_shy.png"
+  figure maren festival smile "$tmp/maren_festival_smile.png"
+  figure ilias suit smile "$tmp/ilias_suit_smile.png"
+  figure ilias sweater smile "$tmp/ilias_sweater_smile.png"
+  figure ilias sweater shy "$tmp/ilias_sweater_shy.png"
+  cg cg_ferry "$bgs/ferry_deck.png" "$tmp/maren_coat_smile.png" 1180 180 110
+  # The lantern launch: both of them on the roof under a sky of rising lanterns.
+  seed=8080
+  for i in $(seq 1 40); do
+    rnd "$BG_W"; x=$R; rnd 560; y=$((20 + R)); r=$((8 + (600 - y) / 40))
+    lanterns+=" roundrectangle $((x - r)),$((y - r * 13 / 10)) $((x + r)),$((y + r * 13 / 10)) $((r / 2)),$((r / 2))"
+  done
+  "$CONVERT" "$bgs/rooftop_night.png" \
+    \( -size "${BG_W}x${BG_H}" xc:none -fill '#ffb257' -draw "$lanterns" -blur 0x14 \) -compose screen -composite \
+    -fill '#ffd98a' -draw "$lanterns" "$tmp/lantern_roof.png"
+  cg cg_lanterns "$tmp/lantern_roof.png" "$tmp/maren_festival_smile.png" 520 240 100 \
+    "$tmp/ilias_suit_smile.png" 1000 230 100
+  cg cg_sunrise "$bgs/pier_sunrise.png" "$tmp/maren_coat_shy.png" 300 200 105
+  cg cg_storm "$bgs/radio_studio.png" "$tmp/ilias_sweater_smile.png" 760 220 100
+  cg cg_lighthouse "$bgs/lamp_room.png" "$tmp/maren_coat_shy.png" 560 260 95 "$tmp/ilias_sweater_shy.png" 960 250 95
+}
+
+# cover FILE PICTURE NUMBER TITLE: a chapter's cover for the bookshelf (300 x 420): a crop of its place
+# in a rose frame, with its number and title on a cream ribbon.
+cover() {
+  local target=$1 picture=$2 number=$3 title=$4
+  png "$target" \( "$picture" -resize x420 -gravity center -crop 300x420+0+0 +repage \) \
+    \( -size 300x420 xc:none -fill none -stroke '#e7a6c0' -strokewidth 10 -draw "roundrectangle 5,5 294,414 24,24" \) \
+    -gravity northwest -compose over -composite -stroke none -strokewidth 1 \
+    -fill '#fffaf4e8' -draw "roundrectangle 18,300 281,400 16,16" \
+    -font "$FONT" -pointsize 22 -fill '#c45a86' -gravity north -annotate +0+312 "$number" \
+    \( -pointsize 20 -fill '#5a3a58' -size 250x54 -background none -gravity center caption:"$title" \) \
+    -gravity northwest -geometry +25+340 -compose over -composite -colors 128
+}
+
+# locked_cover FILE PICTURE: a book's locked cover, its picture dark and blurred behind a padlock.
+locked_cover() {
+  local target=$1 picture=$2
+  png "$target" \( "$picture" -resize x420 -gravity center -crop 300x420+0+0 +repage -blur 0x10 -modulate 45,60 \) \
+    -gravity northwest \
+    -fill none -stroke '#b9a7cc' -strokewidth 10 -draw "roundrectangle 5,5 294,414 24,24" \
+    -stroke '#f3e9ff' -strokewidth 16 -draw "arc 110,120 190,200 180,360" -stroke none \
+    -fill '#f3e9ff' -draw "roundrectangle 96,160 204,250 14,14" -fill '#5a3a58' -draw "circle 150,196 150,184" \
+    -draw "rectangle 146,196 154,226" \
+    -font "$FONT" -pointsize 26 -fill '#f3e9ff' -gravity north -annotate +0+290 'LOCKED' -colors 64
+}
+
+make_covers() {
+  local bgs="$book/shared/backgrounds/bg" c
+  local -a places=("$bgs/harbour_dusk.png" "$bgs/pier_sunrise.png" "$bgs/radio_studio.png" "$bgs/lamp_room.png")
+  local -a titles=("Arrival at Lanternreach" "Sunrise on the Gull" "Static on Harbour Radio" "The Lighthouse Lamp")
+  mkdir -p "$book/bookcover/bk0_ch1" "$book/bookcover/bk0_locked" "$book/bookcover/bk1_locked"
+  cover "$book/bookcover/bk0_ch1/bk0_ch1.png" "$bgs/ferry_deck.png" "PROLOGUE" "The Last Ferry"
+  locked_cover "$book/bookcover/bk0_locked/bk0_locked.png" "$bgs/ferry_deck.png"
+  for c in 1 2 3 4; do
+    mkdir -p "$book/bookcover/bk1_ch$c"
+    cover "$book/bookcover/bk1_ch$c/bk1_ch$c.png" "${places[$((c - 1))]}" "CHAPTER 0$c" "${titles[$((c - 1))]}"
+  done
+  locked_cover "$book/bookcover/bk1_locked/bk1_locked.png" "$bgs/rooftop_night.png"
+  local -a cg_titles=("The Last Ferry" "Lanterns on the Roof" "Sunrise on the Gull" "The Storm Broadcast" "The Lighthouse Lamp")
+  for c in "${!cg_names[@]}"; do
+    local b=$((101 + c)) picture="$book/book/bk$((101 + c))_ch1/cg/${cg_names[$c]}.png"
+    mkdir -p "$book/bookcover/bk${b}_ch1" "$book/bookcover/bk${b}_locked"
+    cover "$book/bookcover/bk${b}_ch1/bk${b}_ch1.png" "$picture" "MEMORY" "${cg_titles[$c]}"
+    locked_cover "$book/bookcover/bk${b}_locked/bk${b}_locked.png" "$picture"
+  done
+}
+
+# The main screen's carousel: a cover per story book (480 x 720, drawn at 300 x 450 under the book's name,
+# which the menu writes on its own ribbon along the bottom) and a banner per book (1280 x 400).
+book_cover() {
+  local target=$1 picture=$2
+  png "$target" \( "$picture" -resize x720 -gravity center -crop 480x720+0+0 +repage \) -gravity northwest \
+    -fill none -stroke '#e7a6c0' -strokewidth 12 -draw "roundrectangle 6,6 473,713 30,30" -stroke none \
+    -fill none -stroke '#fbe3ec' -strokewidth 3 -draw "roundrectangle 20,20 459,699 22,22" -stroke none +dither -colors 128
+}
+
+make_book_art() {
+  local bgs="$book/shared/backgrounds/bg"
+  mkdir -p "$menu"
+  book_cover "$menu/book_1.png" "$book/book/bk102_ch1/cg/cg_lanterns.png"
+  book_cover "$menu/book_0.png" "$book/book/bk101_ch1/cg/cg_ferry.png"
+  png "$menu/banner_1.png" \( "$book/book/bk102_ch1/cg/cg_lanterns.png" -resize 1280x -gravity north -crop 1280x400+0+90 +repage \) \
+    -gravity northwest \( -size 400x1280 gradient:'#2a1a3ad0'-'#2a1a3a00' -rotate -90 \) -compose over -composite \
+    -font "$FONT" -pointsize 54 -fill '#fff3e8' -annotate +60+170 'Lanterns over' -annotate +60+240 'Lanternreach' \
+    -pointsize 28 -fill '#f7c3d5' -annotate +62+300 'Four chapters. Two hearts. One island.' +dither -colors 96
+  png "$menu/banner_2.png" \( "$bgs/lamp_room.png" -resize 1280x -gravity center -crop 1280x400+0+0 +repage \) \
+    -gravity northwest \( -size 400x1280 gradient:'#2a1a3ad0'-'#2a1a3a00' -rotate -90 \) -compose over -composite \
+    -font "$FONT" -pointsize 54 -fill '#fff3e8' -annotate +60+190 'A hidden chapter' \
+    -pointsize 28 -fill '#f7c3d5' -annotate +62+250 'Grow closer to Maren or Ilias to light the lamp.' +dither -colors 96
+}
+
+# Music and effects of the new chapters, in the demo's manner.
+make_book_sounds() {
+  local music="$book/shared/sounds/music" sfx="$book/shared/sounds/sfx"
+  # At sea, 10 s: C, G/B, Am, F, swaying.
+  song "$music/sea_loop.ogg" 2.5 "C3 G3 C4 E4" "B2 G3 B3 D4" "A2 E3 A3 C4" "F2 C3 F3 A3" \
+    E5:0.625 G5:0.625 C6:1.25 B5:0.625 G5:0.625 D5:1.25 C5:0.625 E5:0.625 A5:1.25 G5:0.625 F5:0.625 C5:1.25
+  # The storm night, 12 s: Em, C, D, Bm, low and restless.
+  song "$music/storm_loop.ogg" 3 "E2 B2 E3 G3" "C2 G2 C3 E3" "D2 A2 D3 F#3" "B1 F#2 B2 D3" \
+    B4:0.75 r:0.75 G4:0.75 A4:0.75 E4:1.5 r:1.5 G4:0.75 B4:0.75 A4:1.5 F#4:0.75 D4:0.75 B3:1.5
+  # The longer effects are Ogg Vorbis like the music; the short ones stay WAV.
+  # Rain: filtered noise that swells in and out.
+  "$SOX" -R -n -r "$RATE" -c 1 -b 16 "$tmp/rain.wav" synth 2.5 pinknoise highpass 900 lowpass 6000 \
+    tremolo 0.6 30 fade q 0.5 2.5 0.8 gain -n -12
+  "$SOX" -R "$tmp/rain.wav" -C 0 "$sfx/rain.ogg"
+  # Thunder: a long low rumble.
+  "$SOX" -R -n -r "$RATE" -c 1 -b 16 "$tmp/th.wav" synth 2.2 brownnoise lowpass 180 tremolo 3 70 fade 0 2.2 1.8 gain -n -6
+  "$SOX" -R "$tmp/th.wav" -b 16 "$tmp/thunder.wav" pad 0.05 0 reverb 60 gain -n -3
+  "$SOX" -R "$tmp/thunder.wav" -C 0 "$sfx/thunder.ogg"
+  # Waves: slow washes of noise.
+  "$SOX" -R -n -r "$RATE" -c 1 -b 16 "$tmp/waves.wav" synth 3 brownnoise lowpass 900 tremolo 0.7 80 \
+    fade q 0.6 3 1 gain -n -8
+  "$SOX" -R "$tmp/waves.wav" -C 0 "$sfx/waves.ogg"
+}
+
 if [[ " $wanted " == *" pictures "* ]]; then
   make_harbour_dusk
   make_rooftop_night
@@ -785,6 +1142,17 @@ if [[ " $wanted " == *" sounds "* ]]; then
   make_music
   make_sfx
 fi
+if [[ " $wanted " == *" book "* ]]; then
+  make_ferry_deck
+  make_pier_sunrise
+  make_radio_studio
+  make_lamp_room
+  make_cgs
+  make_covers
+  make_book_art
+  make_book_sounds
+fi
 
-echo "make_demo_assets: wrote $(find "$out" "$shared" -name '*.png' -o -name '*.ogg' -o -name '*.wav' | wc -l) files," \
-  "$(du -sh "$out" | cut -f1) in content/demo, $(du -sh "$shared" | cut -f1) in content/ui"
+echo "make_demo_assets: wrote $(find "$out" "$shared" "$book" "$menu" -type f \( -name '*.png' -o -name '*.ogg' -o -name '*.wav' \) | wc -l) files," \
+  "$(du -sh "$out" | cut -f1) in content/demo, $(du -sh "$shared" | cut -f1) in content/ui," \
+  "$(du -sh "$book" | cut -f1) in content/book-src, $(du -sh "$menu" | cut -f1) in content/menu"

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/GameTranscript.h"
+#include "app/NotificationDisplay.h"
 #include "app/ScriptedAnswers.h"
 #include "app/StoryLaunch.h"
 #include "app/Transcript.h"
@@ -50,6 +51,7 @@ struct GameOptions {
     int height = 720;
     bool listButtons = false;
     bool lineBuffered = false;
+    std::optional<engine::WallClock::TimePoint> wallClock;  // the local time the run starts at
     bool verbose = false;
 };
 
@@ -57,7 +59,8 @@ const std::string kUsage =
     std::string(
         "usage: velorath run --game --server URL [--content-url URL] [--press NAME@SECONDS]...\n"
         "                    [--profile NAME] [--dt S] [--max-seconds S] [--stop-on-scene NAME]\n"
-        "                    [--screenshot FILE.png [--size WxH]] [--line-buffered] [--verbose] ") +
+        "                    [--screenshot FILE.png [--size WxH]] [--wall-clock YYYY-MM-DDTHH:MM:SS]\n"
+        "                    [--line-buffered] [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath run --game --list-buttons\n"
@@ -68,7 +71,8 @@ const std::string kUsage =
     "press. The content server is the game server's \"vantrel2bundle/\" unless --content-url names another.\n"
     "The run stops after --max-seconds (300) or once --stop-on-scene's scene is active; --screenshot then\n"
     "saves its last frame as a PNG (1280x720 unless --size says otherwise; without a display, set\n"
-    "SDL_VIDEODRIVER=dummy) and lists the texts it shows.\n";
+    "SDL_VIDEODRIVER=dummy) and lists the texts it shows. The wall clock, which scheduled notifications\n"
+    "follow, starts at the real time, or at --wall-clock in local time, and moves with the game time.\n";
 
 // "NAME@SECONDS"; the name may itself hold "@", the last one separates.
 bool parsePress(const std::string& text, PressAt& out) {
@@ -115,6 +119,9 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameO
         } else if (a == "--size") {
             if (i + 1 >= args.size() || !ParseWindowSize(args[++i], o.width, o.height))
                 return "--size needs WIDTHxHEIGHT in pixels";
+        } else if (a == "--wall-clock") {
+            if (i + 1 >= args.size() || !(o.wallClock = ParseLocalDateTime(args[++i])))
+                return "--wall-clock needs a local date and time, YYYY-MM-DDTHH:MM:SS";
         } else if (a == "--press") {
             PressAt press;
             if (i + 1 >= args.size() || !parsePress(args[++i], press))
@@ -230,6 +237,7 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
     struct StoreGuard {
         ~StoreGuard() { engine::PlayerPrefs::SetStore(nullptr); }
     } storeGuard;
+    NotificationSession notifications(!options.profile.empty());
     engine::Settings& settings = engine::Settings::Current();
     settings.Set("GAME_SERVER_URL", withSlash(options.server));
     settings.Set("ASSETBUNDLE_SERVER_URL", options.contentUrl.empty()
@@ -267,6 +275,8 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
                                                          : std::vector<std::string>{contentFolder});
     GameScenes::Register(engine.Scenes(), contentFolder.empty() ? "." : contentFolder);
     PersistentOverlay::Build(engine);
+    RunWallClock wallClock(engine, options.wallClock);
+    TranscribeNotifications(StartNotificationDelivery(engine), transcript);
     GameTranscript events(transcript, engine);
     ScriptedAnswers answers(engine, options.answers);
     engine.LoadScene(GameScenes::Login);

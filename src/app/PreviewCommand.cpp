@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/NotificationDisplay.h"
 #include "app/StoryLaunch.h"
 #include "app/desktop/DesktopWindow.h"
 #include "app/desktop/FrameLoop.h"
@@ -14,6 +15,8 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Settings.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/services/Browser.h"
+#include "engine/services/XdgOpen.h"
 #include "game/content/LoadingBar.h"
 #include "game/popup/PopupManager.h"
 #include "game/story/DialogueSystem.h"
@@ -132,6 +135,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
             engine::PlayerPrefs::SetStore(nullptr);
         }
     } restore;
+    NotificationSession notifications(!options.profile.empty() && !screenshotMode);
     StoryLaunch launch;
     if (!launch.FetchChapter(options.story, err))
         return 2;
@@ -151,8 +155,9 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 1;
     }
     renderer = std::make_unique<desktop::SceneRenderer>(window->Renderer());
-    // A screenshot run races through its frames; it stays silent.
+    // A screenshot run races through its frames; it stays silent and opens no pages.
     if (!screenshotMode) {
+        engine::Browser::SetOpener([](const std::string& url) { engine::OpenWithXdgOpen(url); });
         audio = desktop::MixerAudioBackend::Open();
         if (audio)
             engine::Audio::SetBackend(audio.get());
@@ -209,6 +214,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     }
 
+    DesktopNotifier notifier(StartNotificationDelivery(engine));
     desktop::FrameLoopOptions loop;
     loop.targetFrameRate = targetFrameRate;
     loop.showFrameTime = options.showFps;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/GameRun.h"
+#include "app/NotificationDisplay.h"
 #include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
 #include "app/StoryTranscript.h"
@@ -15,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/net/HttpClient.h"
+#include "engine/services/WallClock.h"
 #include "game/account/PlayerAccount.h"
 #include "game/story/DialogueSystem.h"
 #include "scenes/StoryScene.h"
@@ -32,6 +34,7 @@ struct RunOptions {
     std::string server;   // the game server's base URL; empty plays offline
     std::string profile;  // the player's store; empty keeps it in memory
     std::optional<std::pair<int, int>> chapter;
+    std::optional<engine::WallClock::TimePoint> wallClock;  // the local time the run starts at
 };
 
 const std::string kUsage =
@@ -41,6 +44,7 @@ const std::string kUsage =
         "                    [--user ID] [--key NAME=VALUE]... [--affinity DIR] [--max-seconds S]\n"
         "                    [--stop-after-end S] [--trace-text] [--trace-stage] [--line-buffered]\n"
         "                    [--server URL [--chapter BOOK,CHAPTER]] [--profile NAME] [--assets DIR]...\n"
+        "                    [--wall-clock YYYY-MM-DDTHH:MM:SS]\n"
         "                    [--verbose] ") +
     kAnswerUsage +
     "\n"
@@ -52,7 +56,9 @@ const std::string kUsage =
     "to the transcript; --trace-text and --trace-stage add every change of the shown text and every move\n"
     "of figures and camera. The transcript is written out as the run goes when stdout is a terminal or\n"
     "with --line-buffered, else in blocks and when it ends. The exit status is 0 when it ran, 2 for bad\n"
-    "arguments or a script that does not load.\n";
+    "arguments or a script that does not load.\n"
+    "The wall clock, which scheduled notifications follow, starts at the real time, or at --wall-clock in\n"
+    "local time, and moves with the game time.\n";
 
 // "BOOK,CHAPTER" as two integers.
 bool parseChapter(const std::string& text, std::pair<int, int>& out) {
@@ -90,6 +96,9 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             if (i + 1 >= args.size() || !parseChapter(args[++i], chapter))
                 return "--chapter needs BOOK,CHAPTER";
             o.chapter = chapter;
+        } else if (a == "--wall-clock") {
+            if (i + 1 >= args.size() || !(o.wallClock = ParseLocalDateTime(args[++i])))
+                return "--wall-clock needs a local date and time, YYYY-MM-DDTHH:MM:SS";
         } else if (a == "--dt" || a == "--max-seconds" || a == "--stop-after-end") {
             double d;
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
@@ -142,6 +151,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     struct StoreGuard {
         ~StoreGuard() { engine::PlayerPrefs::SetStore(nullptr); }
     } storeGuard;
+    NotificationSession notifications(!options.profile.empty());
     const bool online = !options.server.empty();
     if (online)
         engine::Settings::Current().Set("GAME_SERVER_URL", options.server);
@@ -191,6 +201,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!online)
         StoryLaunch::ApplyPlayer(options.story);
     launch.PrepareGame(engine);
+    RunWallClock wallClock(engine, options.wallClock);
+    TranscribeNotifications(StartNotificationDelivery(engine), transcript);
 
     StoryScene story = StoryScene::Build(engine, launch.Folder());
     DialogueSystem& system = *story.dialogueSystem;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ContentTool.h"
+#include "app/NotificationsCommand.h"
 #include "app/PreviewCommand.h"
 #include "app/ReferenceCommands.h"
 #include "app/RunCommand.h"
@@ -24,6 +25,7 @@ const char* kUsage =
     "  bundle SRC OUT ...    pack a content source tree into content archives\n"
     "  commands              print the reference of every script command kind\n"
     "  schema                print the JSON Schema of the script format\n"
+    "  notifications         list the scheduled notifications, or send the game a push message\n"
     "\n"
     "velorath COMMAND --help prints the options of a command; velorath --version the version.\n";
 
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
         return CommandsCommand(args, std::cout, std::cerr);
     if (command == "schema")
         return SchemaCommand(args, std::cout, std::cerr);
+    if (command == "notifications")
+        return NotificationsCommand(args, std::cout, std::cerr);
     std::cerr << "velorath: unknown command '" << command << "'\n" << kUsage;
     return 2;
 }

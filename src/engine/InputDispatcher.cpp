@@ -201,10 +201,19 @@ void InputDispatcher::pointerMove(const Queued& e) {
     moveGesture(g, e.pointerId, toCanvas(e.position, g.space, g.canvas.Get()));
 }
 
+float InputDispatcher::thresholdFor(const Gesture& g) const {
+    if (pixelDragThreshold < 0)
+        return dragThreshold;
+    const Canvas* canvas = g.canvas.Get();
+    const float pixelsPerUnit =
+        g.space == PointerSpace::Screen && canvas ? canvas->ScaleFactor(screenSize) : 1.0f;
+    return pixelsPerUnit > 0 ? static_cast<float>(pixelDragThreshold) / pixelsPerUnit : 0.0f;
+}
+
 void InputDispatcher::moveGesture(Gesture& g, int pointerId, Vec2 position) {
     GameObject* dragObject = g.dragObject.Get();
     if (!g.dragging) {
-        float threshold = dragThreshold;
+        float threshold = thresholdFor(g);
         deliver<IDragHandler>(dragObject, [&](IDragHandler& h) {
             if (!h.UsesDragThreshold())
                 threshold = 0;

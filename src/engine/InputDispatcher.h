@@ -44,6 +44,11 @@ public:
 
     // Movement in canvas units past which a press becomes a drag; a drag never ends in a click.
     float dragThreshold = 10;
+    // A threshold in window pixels instead, for thresholds that follow the screen's density: a press
+    // given in screen pixels is measured in pixels, one given in canvas units counts a canvas unit as a
+    // pixel. Below 0 (the default) dragThreshold holds.
+    void SetPixelDragThreshold(int pixels) { pixelDragThreshold = pixels; }
+    int PixelDragThreshold() const { return pixelDragThreshold; }
     // The window size in pixels, for screen positions.
     Vec2 screenSize{1920, 1080};
 
@@ -96,6 +101,8 @@ private:
 
     Hit hitTest(Vec2 position, PointerSpace space) const;
     Vec2 toCanvas(Vec2 position, PointerSpace space, const Canvas* canvas) const;
+    // The drag threshold of a gesture in its canvas's units.
+    float thresholdFor(const Gesture& g) const;
     PointerEvent makeEvent(const Gesture& g, int pointerId, Vec2 position, GameObject* target) const;
 
     void pointerDown(const Queued& e);
@@ -112,6 +119,7 @@ private:
     Handle<Component> focused;
     bool lastDownHitUI = false;
     bool processing = false;
+    int pixelDragThreshold = -1;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/ui/UIBuilders.h"
 #include "game/popup/ModalPopup.h"
 #include "game/startup/LoginPage.h"
+#include "scenes/EngagementObjects.h"
 #include "scenes/GameScenes.h"
 #include "scenes/PersistentOverlay.h"
 #include "scenes/SceneButtons.h"
@@ -97,6 +98,8 @@ LoginScene LoginScene::Build(engine::Engine& engine) {
         if (LoginPage* p = pageHandle.Get())
             p->NewAccount();
     });
+    // Each launch of the game passes here: its reminders and the attribution start once per launch.
+    EngagementObjects::Build(engine);
     return built;
 }
 

@@ -19,6 +19,7 @@
 #include "game/menu/Tutorial.h"
 #include "game/menu/UIState_Main_Main.h"
 #include "game/menu/UIState_Main_Setting.h"
+#include "scenes/ChapterScreens.h"
 #include "scenes/GameScenes.h"
 
 namespace {
@@ -96,6 +97,8 @@ engine::Button* sideButton(engine::Engine& engine, const std::string& name, engi
 
 // Every state but the main one offers the way back to the main screen.
 void goBack(MenuUI& ui) {
+    if (ChapterScreens::GoBack(ui))
+        return;
     MenuUI::State* state = ui.ActiveState();
     if (auto* setting = dynamic_cast<UIState_Main_Setting*>(state))
         setting->GoToMain();
@@ -226,6 +229,7 @@ void MainMenuScene::bind(engine::Engine& engine) {
     menuUI->Backbutton = rectOf(backButton->gameObject());
     menuUI->Settingbutton = rectOf(settingsButton->gameObject());
     mainState->tutorial = tutorial;
+    chapterScreens = ChapterScreens::Build(engine, *this);
 
     engine::Handle<UIState_Main_Main> main = mainState;
     engine::Handle<MenuUI> ui = menuUI;

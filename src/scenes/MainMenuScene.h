@@ -10,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "engine/loading/SceneRegistry.h"
+#include "scenes/ChapterScreens.h"
 
 class BookSelect;
 class MainMenu;
@@ -49,6 +50,8 @@ struct MainMenuScene {
     engine::GameObject* chapterSelectLayer = nullptr;
     engine::GameObject* galleryLayer = nullptr;
     engine::GameObject* settingsLayer = nullptr;
+    // Chapter selection, the bookshelf and the gallery, built into their layers.
+    ChapterScreens chapterScreens;
 
     // Replaces the loaded scenes with a new "MainMenu" scene.
     static MainMenuScene Build(engine::Engine& engine);

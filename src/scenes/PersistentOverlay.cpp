@@ -1,5 +1,7 @@
 #include "scenes/PersistentOverlay.h"
 
+#include "scenes/SceneUI.h"
+
 #include <cmath>
 #include <string>
 
@@ -112,9 +114,11 @@ protected:
     }
 };
 
+}  // namespace
+
+// The widget shorthands every screen built in code shares (SceneUI.h).
 engine::RichTextLabel* makeLabel(engine::Engine& engine, const std::string& name, GameObject* parent,
-                                 Rect rect, float fontSize, Color color,
-                                 engine::TextAlignment alignment = engine::TextAlignment::Middle) {
+                                 Rect rect, float fontSize, Color color, engine::TextAlignment alignment) {
     auto* label = engine::CreateUIObjectAt(engine, name, parent, rect)->AddComponent<engine::RichTextLabel>();
     label->SetFontSize(fontSize);
     label->SetAlignment(alignment);
@@ -124,7 +128,7 @@ engine::RichTextLabel* makeLabel(engine::Engine& engine, const std::string& name
 }
 
 engine::Image* makeImage(engine::Engine& engine, const std::string& name, GameObject* parent, Rect rect,
-                         std::string sprite, Color color = Color::White()) {
+                         std::string sprite, Color color) {
     engine::Image* image = engine::CreateImage(engine, name, parent, rect);
     image->sprite = std::move(sprite);
     image->color = color;
@@ -150,6 +154,8 @@ engine::RichTextLabel* makeButton(engine::Engine& engine, const std::string& nam
     label->SetFont(boldFamily());
     return label;
 }
+
+namespace {
 
 // The root every popup shares: it fills the screen, starts invisible and passing the pointer through,
 // and catches presses on its backdrop while it blocks.

@@ -11,6 +11,7 @@
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/UIBuilders.h"
 #include "game/affinity/Affinity.h"
+#include "game/menu/PillarBox.h"
 #include "game/stage/CameraBreathShake.h"
 #include "game/stage/CameraEffectManager.h"
 #include "game/stage/CharacterIntroEffect.h"
@@ -143,6 +144,7 @@ void StoryScene::buildStage(engine::Engine& engine, const std::string& contentFo
     engine::GameObject* cameraObject = engine.CreateObject("Main Camera");
     cameraObject->transform.localPosition = kCameraPosition;
     camera = cameraObject->AddComponent<engine::Camera>();
+    cameraObject->AddComponent<PillarBox>();
     camera->isMain = true;
     cameraAnimator = cameraObject->AddComponent<engine::Animator>();
     breathShake = cameraObject->AddComponent<CameraBreathShake>();

@@ -226,12 +226,27 @@ std::string transcriptOf(const std::string& arguments, const std::string& enviro
 
 }  // namespace
 
+namespace {
+
+// The demo book's first chapter, which grew out of the demo chapter, as its source tree holds it: the
+// script in its archive's folder, the art in the folders of the shared archives it depends on.
+std::string looseBookChapter() {
+    const std::string tree = std::string(VELORATH_SOURCE_DIR) + "/content/book-src/";
+    std::string arguments = tree + "book/bk1_ch1/bk1_ch1.json";
+    for (const char* shared : {"characters", "backgrounds", "sounds", "ui"})
+        arguments += " --assets " + tree + "shared/" + shared;
+    return arguments;
+}
+
+}  // namespace
+
 TEST(DemoChapter, PlaysTheSameFromItsPackedArchives) {
-    const std::string fromFolder = transcriptOf(kDemo + " --tap-every 2 --prompt Robin --choose L");
+    const std::string fromFolder =
+        transcriptOf(looseBookChapter() + " --tap-every 2 --prompt Robin --choose L");
     ASSERT_NE(fromFolder.find("\"reason\": \"end\""), std::string::npos);
     const std::string packed = std::string(VELORATH_DEMO_BUNDLES);
     EXPECT_EQ(transcriptOf("--bundles " + packed +
-                           " --bundle book/bk0_ch1 --tap-every 2 --prompt Robin --choose L"),
+                           " --bundle book/bk1_ch1 --tap-every 2 --prompt Robin --choose L"),
               fromFolder);
 
     // The same archives from a content server on loopback, through a cache of the test's own.
@@ -251,12 +266,12 @@ TEST(DemoChapter, PlaysTheSameFromItsPackedArchives) {
     const std::string environment = "env VELORATH_CONTENT_CACHE_DIR=" + cache.string();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/vantrel2bundle/";
     EXPECT_EQ(transcriptOf(
-                  "--content-url " + url + " --bundle book/bk0_ch1 --tap-every 2 --prompt Robin --choose L",
+                  "--content-url " + url + " --bundle book/bk1_ch1 --tap-every 2 --prompt Robin --choose L",
                   environment),
               fromFolder);
     EXPECT_EQ(requests.size(), 6u);  // the manifest and five archives
     EXPECT_EQ(transcriptOf(
-                  "--content-url " + url + " --bundle book/bk0_ch1 --tap-every 2 --prompt Robin --choose L",
+                  "--content-url " + url + " --bundle book/bk1_ch1 --tap-every 2 --prompt Robin --choose L",
                   environment),
               fromFolder);
     EXPECT_EQ(requests.size(), 7u);  // the manifest again; the archives came from the cache
@@ -277,9 +292,9 @@ TEST(DemoChapter, PreviewDrawsThePackedChapterPixelForPixel) {
         std::filesystem::path(testing::TempDir()) / ("demo_packed_shots_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     Shot folder, packed;
-    ASSERT_TRUE(takeShot(9, dir / "folder.png", folder));
+    ASSERT_TRUE(takeShot(9, dir / "folder.png", folder, looseBookChapter()));
     ASSERT_TRUE(takeShot(9, dir / "packed.png", packed,
-                         "--bundles " + std::string(VELORATH_DEMO_BUNDLES) + " --bundle book/bk0_ch1"));
+                         "--bundles " + std::string(VELORATH_DEMO_BUNDLES) + " --bundle book/bk1_ch1"));
     ASSERT_EQ(folder.rgba->pitch, packed.rgba->pitch);
     EXPECT_EQ(
         std::memcmp(folder.rgba->pixels, packed.rgba->pixels,

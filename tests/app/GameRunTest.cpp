@@ -189,13 +189,10 @@ TEST_F(GameRun, DecliningTheAgreementBringsTheStartButtonBackWithoutAnyLogin) {
 }
 
 TEST_F(GameRun, AReturningPlayerGoesStraightToTheMenu) {
-    options.catalogText =
-        R"({"banner_list": [], "category_list": [{"category_id": 1, "category_name": "Romance",
-        "book_list": [{"book_id": 1, "category_id": 1, "released_chapter": 4, "total_chapter": 4,
-        "book_name": "Harbour Lights", "book_image": "cover_1", "is_release": true}]}]})";
+    // The menu needs the demo's catalogue and menu archives.
+    options.contentDir = VELORATH_DEMO_BUNDLES;
+    options.catalogPath = std::string(VELORATH_SOURCE_DIR) + "/content/catalog.json";
     start();
-    publish({{"affinity", packed({{"AffinityDictionary_Book1.json", R"({"affinityKeys": [], "Total": 0})"},
-                                  {"Unlockables_Book1.json", R"({"unlockableKeys": []})"}})}});
     run({"--press", "StartButton@0.5", "--answer", "EULA=Okay", "--answer", "Facebook Login=No", "--answer",
          "Welcome!=No", "--profile", "ada", "--max-seconds", "6"});
     std::string userID, token;

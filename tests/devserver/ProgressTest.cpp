@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "devserver/Catalogue.h"
 #include "devserver/ServerHarness.h"
 
 namespace devserver::testing {
@@ -223,6 +224,52 @@ TEST_F(ProgressTest, TheDailyRewardGrantsHeartsWhileClaimsAreLeftAndRefillsAtUtc
     EXPECT_EQ(refilled.json["result"]["key"], 30);
     EXPECT_EQ(refilled.json["result"]["daily_refresh_time"], "2024-05-03 00:00:00");
     EXPECT_EQ(harness.Login(account)["daily_reward_times"], 2);
+}
+
+// A hidden chapter is listed with the key it waits for from the first login on, before the player has
+// touched it, and keeps the key once it has a record of its own.
+TEST(HiddenChapterTest, ComesWithItsRequiredKeyBeforeAndAfterItHasARecord) {
+    ServerHarness harness{[](ServerOptions& o) {
+        o.catalogText = R"({"banner_list": [], "category_list": [
+          {"category_id": 1, "category_name": "Romance", "book_list": [
+            {"book_id": 1, "category_id": 1, "released_chapter": 4, "total_chapter": 4, "book_name": "b",
+             "book_image": "i", "chapter_required_keys": {"4": "hidden_4"}}]}]})";
+    }};
+    Account account = harness.NewAccount();
+    auto records = [&] { return harness.Login(account)["bookStatusData"]; };
+    json first = records();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]["book_id"], 1);
+    EXPECT_EQ(first[0]["chapter_id"], 4);
+    EXPECT_EQ(first[0]["chapter_index"], 0);
+    EXPECT_EQ(first[0]["is_completed_chapter"], false);
+    EXPECT_EQ(first[0]["requiredKey"], "hidden_4");
+
+    Fields fields = harness.Auth(account);
+    fields.insert(fields.end(), {{"book_id", "1"},
+                                 {"chapter_id", "4"},
+                                 {"chapter_index", "20"},
+                                 {"game_name", "velorath"},
+                                 {"dependency_data", ""}});
+    ASSERT_EQ(harness.Post("book/updateBookStatus", ServerHarness::With(fields)).json["result_code"], 200);
+    json saved = records();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]["chapter_index"], 20);
+    EXPECT_EQ(saved[0]["requiredKey"], "hidden_4");
+}
+
+TEST(HiddenChapterTest, ABadRequiredKeyStopsTheServerFromStarting) {
+    for (const char* keys : {R"("x")", R"({"0": "k"})", R"({"2": ""})", R"({"2": 5})"}) {
+        std::string error;
+        const std::string text =
+            std::string(R"({"banner_list": [], "category_list": [{"category_id": 1, "category_name": "c",
+              "book_list": [{"book_id": 1, "category_id": 1, "released_chapter": 2, "total_chapter": 2,
+              "book_name": "b", "book_image": "i", "chapter_required_keys": )") +
+            keys + "}]}]}";
+        EXPECT_FALSE(Catalogue::Parse(text, error)) << keys;
+        EXPECT_NE(error.find("category_list[0].book_list[0].chapter_required_keys"), std::string::npos)
+            << keys << ": " << error;
+    }
 }
 
 }  // namespace

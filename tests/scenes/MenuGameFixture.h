@@ -68,11 +68,26 @@ protected:
     engine::Engine& eng = harness.engine();
     PersistentOverlay overlay;
 
+    // What the chapter screens load at menu start-up: the chapter names, the CG thumbnails and a cover
+    // per chapter of the book.
+    static void addChapterScreenArchives(contenttest::Content& archives) {
+        archives.Add("chapternames",
+                     contenttest::pack({{"ChapterNames.json",
+                                         R"({"Names": [{"bookID": 1, "chapterID": 1, "Name": "Harbour",
+                                             "Description": "Dusk at the pier."}]})"}}));
+        archives.Add("cgthumbnail", contenttest::pack({{"cg_ferry_thumb.png", "p"}}));
+        for (int c = 1; c <= 5; ++c)
+            archives.Add("bookcover/bk1_ch" + std::to_string(c),
+                         contenttest::pack({{"bk1_ch" + std::to_string(c) + ".png", "p"}}));
+        archives.Add("bookcover/bk1_locked", contenttest::pack({{"bk1_locked.png", "p"}}));
+    }
+
     void SetUp() override {
         engine::PlayerPrefs::SetStore(&prefs);
         contenttest::Content archives;
         archives.Add("affinity", contenttest::pack({{"AffinityDictionary_Book1.json", kAffinityDictionary},
                                                     {"Unlockables_Book1.json", kUnlockables}}));
+        addChapterScreenArchives(archives);
         archives.Publish(content, "Android/1.0.0");
         GameScenes::Register(eng.Scenes(), ".");
         overlay = PersistentOverlay::Build(eng);

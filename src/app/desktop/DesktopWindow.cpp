@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/Display.h"
 #include "engine/Engine.h"
 #include "engine/InputDispatcher.h"
 
@@ -40,6 +41,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
         self->rendererName = info.name;
         self->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
+    engine::Display::SetScreenSize(self->PixelSize());
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(self->window), &dpi, nullptr, nullptr) == 0 && dpi > 0)
+        engine::Display::SetDpi(dpi);
     return self;
 }
 
@@ -83,6 +88,7 @@ int DesktopWindow::pointerFor(SDL_FingerID finger) {
 bool DesktopWindow::PumpEvents(engine::Engine& engine, const KeyHandlers& keys) {
     engine::InputDispatcher& input = engine.Input();
     input.screenSize = PixelSize();
+    engine::Display::SetScreenSize(input.screenSize);
     const auto screen = engine::PointerSpace::Screen;
     bool keepGoing = true;
     SDL_Event e;

@@ -8,6 +8,7 @@
 
 #include "app/desktop/DesktopWindow.h"
 #include "app/desktop/SceneRenderer.h"
+#include "engine/Display.h"
 #include "engine/Engine.h"
 
 namespace desktop {
@@ -24,7 +25,7 @@ FrameStats RunFrameLoop(DesktopWindow& window, SceneRenderer& renderer, engine::
                         const KeyHandlers& keys, const FrameLoopOptions& options) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
-    const double targetSeconds = 1.0 / std::max(1, options.targetFrameRate);
+    bool vsyncOn = window.HasVSync();
 
     std::vector<double> intervals, work;
     double last = now();
@@ -58,8 +59,13 @@ FrameStats RunFrameLoop(DesktopWindow& window, SceneRenderer& renderer, engine::
             sinceTitle.clear();
             titleShownAt = start;
         }
+        // The game may ask for another rate and for vsync off (FPSLock); the settings give the rest.
+        const int rate = engine::Display::TargetFrameRate() > 0 ? engine::Display::TargetFrameRate()
+                                                                : options.targetFrameRate;
+        if (vsyncOn && engine::Display::VSyncCount() == 0 && SDL_RenderSetVSync(window.Renderer(), 0) == 0)
+            vsyncOn = false;
         // Vsync paces the present; without it (or with a faster display) wait out the frame.
-        const double left = targetSeconds - (now() - start);
+        const double left = 1.0 / std::max(1, rate) - (now() - start);
         if (left > 0.0005)
             SDL_Delay(static_cast<Uint32>(left * 1000));
     }

@@ -23,6 +23,8 @@ struct UnscaledGlyph {
     float width = 0;
     float height = 0;
     FT_UInt glyphIndex = 0;
+    // Drawn from the symbol face, which has the emoji and pictographs the text faces lack.
+    bool fromSymbols = false;
 };
 
 // The fixed metrics of a face without a file, in units of 1/1000 em.
@@ -40,6 +42,14 @@ bool hasNoInk(char32_t c) {
            c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// Selectors and joiners change how their neighbour looks and take no room of their own; a face without
+// a glyph for them must not draw a missing-glyph box.
+bool isDefaultIgnorable(char32_t c) {
+    return c == 0xAD || c == 0x034F || (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 FT_F26Dot6 toSize64(float sizePx) {
     // Bounded so that a runaway size tag cannot ask FreeType for a gigantic bitmap.
     return static_cast<FT_F26Dot6>(std::lround(std::clamp(sizePx, 0.0f, 2048.0f) * 64.0f));
@@ -54,11 +64,18 @@ std::uint64_t pairKey(char32_t left, char32_t right) {
 struct FontLibrary::Impl {
     FT_Library library = nullptr;
     FontFamily defaultFamily;
+    // Shared by every face; loaded with the first face, null when its file is missing.
+    FT_Face symbols = nullptr;
+    bool symbolsTried = false;
+    FT_F26Dot6 symbolsRasterSize = 0;
 };
 
 struct FontLibrary::Face {
     std::string path;
-    FT_Face ft = nullptr;  // null for a fallback face
+    FT_Face ft = nullptr;       // null for a fallback face
+    FT_Face symbols = nullptr;  // owned by the library
+    float symbolsUnitsPerEm = kFallbackUnitsPerEm;
+    FT_F26Dot6* symbolsRasterSize = nullptr;
     bool hasKerning = false;
     float unitsPerEm = kFallbackUnitsPerEm;
     float ascender = kFallbackAscender;
@@ -88,18 +105,32 @@ struct FontLibrary::Face {
                 g.bearingX = g.bearingY = g.width = g.height = 0;
             return g;
         }
+        if (isDefaultIgnorable(c))
+            return UnscaledGlyph{};
         g.glyphIndex = FT_Get_Char_Index(ft, c);
-        if (FT_Load_Glyph(ft, g.glyphIndex,
+        FT_Face source = ft;
+        // Metrics are kept in this face's units, whichever face draws the glyph.
+        float toUnits = 1;
+        if (g.glyphIndex == 0 && symbols) {
+            if (FT_UInt index = FT_Get_Char_Index(symbols, c); index != 0) {
+                g.glyphIndex = index;
+                g.fromSymbols = true;
+                source = symbols;
+                toUnits = unitsPerEm / symbolsUnitsPerEm;
+            }
+        }
+        if (FT_Load_Glyph(source, g.glyphIndex,
                           FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_TRANSFORM) != 0) {
             const float k = unitsPerEm / kFallbackUnitsPerEm;
-            return {g.advance * k, g.bearingX * k, g.bearingY * k, g.width * k, g.height * k, g.glyphIndex};
+            return {g.advance * k, g.bearingX * k, g.bearingY * k, g.width * k,
+                    g.height * k,  g.glyphIndex,   g.fromSymbols};
         }
-        const FT_Glyph_Metrics& m = ft->glyph->metrics;
-        g.advance = static_cast<float>(m.horiAdvance);
-        g.bearingX = static_cast<float>(m.horiBearingX);
-        g.bearingY = static_cast<float>(m.horiBearingY);
-        g.width = static_cast<float>(m.width);
-        g.height = static_cast<float>(m.height);
+        const FT_Glyph_Metrics& m = source->glyph->metrics;
+        g.advance = static_cast<float>(m.horiAdvance) * toUnits;
+        g.bearingX = static_cast<float>(m.horiBearingX) * toUnits;
+        g.bearingY = static_cast<float>(m.horiBearingY) * toUnits;
+        g.width = static_cast<float>(m.width) * toUnits;
+        g.height = static_cast<float>(m.height) * toUnits;
         return g;
     }
 
@@ -118,6 +149,9 @@ struct FontLibrary::Face {
 
     std::int32_t loadKerning(char32_t left, char32_t right) {
         FT_Vector delta{0, 0};
+        // Glyph indices of two faces make no pair.
+        if (glyph(left).fromSymbols || glyph(right).fromSymbols)
+            return 0;
         if (FT_Get_Kerning(ft, glyph(left).glyphIndex, glyph(right).glyphIndex, FT_KERNING_UNSCALED,
                            &delta) != 0)
             return 0;
@@ -153,6 +187,8 @@ FontLibrary::FontLibrary() : impl(std::make_unique<Impl>()) {
 FontLibrary::~FontLibrary() {
     // Faces belong to the FreeType library and go first.
     faces.clear();
+    if (impl->symbols)
+        FT_Done_Face(impl->symbols);
     if (impl->library)
         FT_Done_FreeType(impl->library);
 }
@@ -184,6 +220,7 @@ FontFaceId FontLibrary::LoadFace(std::string_view path) {
         f->ascender = static_cast<float>(f->ft->ascender);
         f->descender = static_cast<float>(f->ft->descender);
         f->height = static_cast<float>(f->ft->height);
+        attachSymbols(*f);
     }
     faces.push_back(std::move(f));
     return static_cast<FontFaceId>(faces.size() - 1);
@@ -199,6 +236,30 @@ FontFamily FontLibrary::DefaultFamily() {
         impl->defaultFamily =
             LoadFamily(DefaultRegularPath, DefaultBoldPath, DefaultItalicPath, DefaultBoldItalicPath);
     return impl->defaultFamily;
+}
+
+void FontLibrary::attachSymbols(Face& f) {
+    if (!impl->symbolsTried) {
+        impl->symbolsTried = true;
+        if (FT_New_Face(impl->library, std::string(DefaultSymbolPath).c_str(), 0, &impl->symbols) != 0) {
+            impl->symbols = nullptr;
+            Log::Warning("FontLibrary: no symbol font at '" + std::string(DefaultSymbolPath) +
+                         "'; emoji and pictographs show as missing glyphs");
+        }
+    }
+    if (!impl->symbols)
+        return;
+    f.symbols = impl->symbols;
+    f.symbolsUnitsPerEm = impl->symbols->units_per_EM > 0 ? static_cast<float>(impl->symbols->units_per_EM)
+                                                          : kFallbackUnitsPerEm;
+    f.symbolsRasterSize = &impl->symbolsRasterSize;
+}
+
+bool FontLibrary::HasGlyph(FontFaceId id, char32_t codepoint) {
+    Face* f = face(id);
+    if (hasNoInk(codepoint) || isDefaultIgnorable(codepoint))
+        return true;
+    return f->ft && f->glyph(codepoint).glyphIndex != 0;
 }
 
 FontLibrary::Face* FontLibrary::face(FontFaceId id) const {
@@ -249,7 +310,7 @@ const GlyphBitmap& FontLibrary::RasterizeGlyph(FontFaceId id, float sizePx, char
         return it->second;
 
     GlyphBitmap& bitmap = f->bitmaps[key];
-    if (size64 <= 0 || hasNoInk(codepoint))
+    if (size64 <= 0 || hasNoInk(codepoint) || isDefaultIgnorable(codepoint))
         return bitmap;
     const float px = static_cast<float>(size64) / 64.0f;
 
@@ -265,18 +326,20 @@ const GlyphBitmap& FontLibrary::RasterizeGlyph(FontFaceId id, float sizePx, char
         return bitmap;
     }
 
-    if (f->rasterSize != size64) {
-        if (FT_Set_Char_Size(f->ft, 0, size64, 72, 72) != 0) {
+    const UnscaledGlyph& glyph = f->glyph(codepoint);
+    FT_Face source = glyph.fromSymbols ? f->symbols : f->ft;
+    FT_F26Dot6& sourceSize = glyph.fromSymbols ? *f->symbolsRasterSize : f->rasterSize;
+    if (sourceSize != size64) {
+        if (FT_Set_Char_Size(source, 0, size64, 72, 72) != 0) {
             Log::Error("FontLibrary: cannot set size " + std::to_string(px) + " on '" + f->path + "'");
             return bitmap;
         }
-        f->rasterSize = size64;
+        sourceSize = size64;
     }
     // Light hinting keeps the advances of the outline, which is what the layout places glyphs by.
-    const FT_UInt index = f->glyph(codepoint).glyphIndex;
-    if (FT_Load_Glyph(f->ft, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+    if (FT_Load_Glyph(source, glyph.glyphIndex, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
         return bitmap;
-    const FT_GlyphSlot slot = f->ft->glyph;
+    const FT_GlyphSlot slot = source->glyph;
     const FT_Bitmap& src = slot->bitmap;
     bitmap.width = static_cast<int>(src.width);
     bitmap.height = static_cast<int>(src.rows);

@@ -2,8 +2,9 @@
 // The fonts text is laid out with: FreeType faces loaded from files, their glyph metrics and kerning
 // cached per face so that layout makes no FreeType calls once a glyph has been seen, and 8-bit glyph
 // bitmaps rasterised on demand and cached for a renderer. A face whose file cannot be read logs one
-// error and answers with fixed-advance metrics, so text still lays out. It draws nothing itself and is
-// used from the main thread only.
+// error and answers with fixed-advance metrics, so text still lays out. A character that a face lacks is
+// taken from the symbol font (emoji, pictographs) when that has it. It draws nothing itself and is used
+// from the main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,9 @@ public:
         "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
     static constexpr std::string_view DefaultBoldItalicPath =
         "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf";
+    // Draws the emoji and pictographs that the text faces lack, in every face.
+    static constexpr std::string_view DefaultSymbolPath =
+        "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf";
 
     FontLibrary();
     ~FontLibrary();
@@ -77,6 +81,10 @@ public:
     int FaceCount() const { return static_cast<int>(faces.size()); }
     // Whether the face answers with fixed metrics because its file could not be read.
     bool IsFallback(FontFaceId face) const;
+
+    // Whether the face, or the symbol font behind it, draws the character; blanks, selectors and joiners,
+    // which draw nothing, count as drawn.
+    bool HasGlyph(FontFaceId face, char32_t codepoint);
 
     // Metrics are the outline's, unhinted and scaled linearly, so a layout scales exactly with its size
     // and a new size costs no FreeType call.
@@ -100,6 +108,7 @@ private:
     struct Impl;
 
     Face* face(FontFaceId id) const;
+    void attachSymbols(Face& f);
 
     std::unique_ptr<Impl> impl;
     std::vector<std::unique_ptr<Face>> faces;

@@ -140,4 +140,19 @@ Rect RectTransform::WorldRectOf(const GameObject& object) {
     return toCanvas(frameOf(&object));
 }
 
+Vec3 RectTransform::LocalPositionOf(const GameObject& object) {
+    if (const auto* rect = object.GetComponent<RectTransform>())
+        return {rect->anchoredPosition.x, rect->anchoredPosition.y, object.transform.localPosition.z};
+    return object.transform.localPosition;
+}
+
+void RectTransform::SetLocalPositionOf(GameObject& object, Vec3 position) {
+    if (auto* rect = object.GetComponent<RectTransform>()) {
+        rect->anchoredPosition = {position.x, position.y};
+        object.transform.localPosition.z = position.z;
+        return;
+    }
+    object.transform.localPosition = position;
+}
+
 }  // namespace engine

@@ -43,6 +43,11 @@ public:
     // The rectangle an object covers in canvas units: its own RectTransform's, or its parent's when it
     // has none; the canvas object covers the whole canvas.
     static Rect WorldRectOf(const GameObject& object);
+
+    // An object's place in its parent, for code that moves UI and stage objects alike: a UI object's
+    // anchored position (with the transform's z), any other object's local position.
+    static Vec3 LocalPositionOf(const GameObject& object);
+    static void SetLocalPositionOf(GameObject& object, Vec3 position);
 };
 
 }  // namespace engine

@@ -5,12 +5,26 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "engine/stage/ContentJson.h"
 
 namespace affinityjson {
 
 struct Reader {
     std::string& error;
+
+    // The table's top object; nothing, with `error` set, for text that is not JSON or not an object.
+    std::optional<nlohmann::json> parseTable(std::string_view text) {
+        std::optional<nlohmann::json> json = engine::ParseContentJson(text, error);
+        if (json && !json->is_object()) {
+            fail("the table", "expected an object");
+            return std::nullopt;
+        }
+        return json;
+    }
 
     bool fail(const std::string& path, const std::string& message) {
         error = path + ": " + message;

@@ -1,18 +1,13 @@
 #include "game/affinity/UnlockableKeyDictionary.h"
 
-#include "engine/stage/ContentJson.h"
 #include "game/affinity/DictionaryJson.h"
 
 std::optional<UnlockableKeyDictionary> UnlockableKeyDictionary::FromJson(std::string_view text,
                                                                          std::string& error) {
-    std::optional<nlohmann::json> json = engine::ParseContentJson(text, error);
+    affinityjson::Reader reader{error};
+    std::optional<nlohmann::json> json = reader.parseTable(text);
     if (!json)
         return std::nullopt;
-    affinityjson::Reader reader{error};
-    if (!json->is_object()) {
-        reader.fail("the table", "expected an object");
-        return std::nullopt;
-    }
     UnlockableKeyDictionary dictionary;
     const bool read =
         reader.readList(*json, "unlockableKeys", [&](const nlohmann::json& record, const std::string& path) {

@@ -1,6 +1,5 @@
 #include "game/menu/ChapterNames.h"
 
-#include "engine/stage/ContentJson.h"
 #include "game/affinity/DictionaryJson.h"
 
 const ChapterName* ChapterNames::find(int bookID, int chapterID) const {
@@ -21,14 +20,10 @@ std::string ChapterNames::getDescription(int bookID, int chapterID) const {
 }
 
 std::optional<ChapterNames> ChapterNames::FromJson(std::string_view text, std::string& error) {
-    std::optional<nlohmann::json> json = engine::ParseContentJson(text, error);
+    affinityjson::Reader reader{error};
+    std::optional<nlohmann::json> json = reader.parseTable(text);
     if (!json)
         return std::nullopt;
-    affinityjson::Reader reader{error};
-    if (!json->is_object()) {
-        reader.fail("the table", "expected an object");
-        return std::nullopt;
-    }
     ChapterNames table;
     const bool read =
         reader.readList(*json, "Names", [&](const nlohmann::json& record, const std::string& path) {

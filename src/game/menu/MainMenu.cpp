@@ -13,6 +13,7 @@
 #include "game/content/LoadingBar.h"
 #include "game/content/Operation_LoadAssetBundle.h"
 #include "game/content/SceneLoader.h"
+#include "game/core/GameTrace.h"
 #include "game/menu/MenuUI.h"
 #include "game/popup/AlertPopup.h"
 #include "game/popup/ModalPopup.h"
@@ -150,6 +151,8 @@ void MainMenu::enterStory(const std::shared_ptr<ChapterStatus>& chapter, GameSta
     status->CurrentChapter = chapter;
     status->SetCurrentChapterType(type);
     Launching.Invoke(*chapter, type);
+    GameTrace::ChapterLaunched().Invoke(chapter->book_id, chapter->chapter_id,
+                                        GameStatus::ChapterTypeName(type));
     SceneLoader::Instance()->LoadScene(StoryScene);
 }
 

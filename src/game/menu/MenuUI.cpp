@@ -9,7 +9,10 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "game/account/BookList.h"
+#include "game/account/GameStatus.h"
 #include "game/core/GameTrace.h"
+#include "game/menu/UIState_Main_Gallery.h"
 #include "game/menu/UIState_Main_Main.h"
 
 engine::Task MenuUI::Init() {
@@ -26,6 +29,19 @@ engine::Task MenuUI::Init() {
 }
 
 void MenuUI::enterFirstState() {
+    // Back from a CG chapter the menu opens on the gallery, on that CG's category with its tab on.
+    GameStatus* status = GameStatus::Instance();
+    BookList* catalogue = BookList::Instance();
+    auto* gallery = GetState<UIState_Main_Gallery>();
+    if (status && catalogue && gallery && status->CurrentChapterType() == GameStatus::ChapterType::CG) {
+        if (const Book* book = catalogue->TryFindBook(status->CurrentChapter->book_id)) {
+            const int category = book->category_id;
+            ChangeState(gallery);
+            gallery->SetupSubgallery(category);
+            gallery->ShowTab(category);
+            return;
+        }
+    }
     ChangeState(GetState<UIState_Main_Main>());
 }
 

@@ -12,6 +12,8 @@
 #include "game/menu/BookSelect.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/Tutorial.h"
+#include "game/menu/UIState_Main_ChapterSelect.h"
+#include "game/menu/UIState_Main_Gallery.h"
 #include "game/menu/UIState_Main_Setting.h"
 
 namespace {
@@ -134,6 +136,10 @@ void UIState_Main_Main::selectBook(int bookID) {
         return;
     if (menuUI->BookSelect)
         menuUI->BookSelect->Select(bookID);
+    if (auto* chapterSelect = menuUI->GetState<UIState_Main_ChapterSelect>()) {
+        chapterSelect->SetupSubgallery(bookID);
+        menuUI->ChangeState(chapterSelect);
+    }
 }
 
 void UIState_Main_Main::GoToGallery() {
@@ -141,6 +147,8 @@ void UIState_Main_Main::GoToGallery() {
         return;
     if (menuUI->BookSelect)
         menuUI->BookSelect->HideAll();
+    if (auto* gallery = menuUI->GetState<UIState_Main_Gallery>())
+        menuUI->ChangeState(gallery);
 }
 
 void UIState_Main_Main::ShowSettingPopup() {

@@ -221,6 +221,7 @@ void Operation_GetDailyReward::onReply(const std::string& text) {
         apiSuccess = false;
         return;
     }
+    resultCode = response->result_code;
     if (response->result_code == 200) {
         PlayerAccount* account = PlayerAccount::Instance();
         if (response->result && account)

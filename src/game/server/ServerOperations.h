@@ -146,6 +146,10 @@ class Operation_GetDailyReward : public EndpointOperation {
 public:
     Operation_GetDailyReward(const std::string& userID, const std::string& token);
 
+    // The reply's result_code (200: granted), or 0 when no reply decoded: a refusal tells apart from a
+    // failed request.
+    std::int32_t resultCode = 0;
+
 private:
     void onReply(const std::string& text);
 };

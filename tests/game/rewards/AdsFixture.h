@@ -1,12 +1,11 @@
 #pragma once
-// A fresh headless engine at 60 frames a second with the three ad network stand-ins in test mode:
-// loads take 0.5 s, videos 3 s, every network fills unless a test says otherwise, and the third
-// network's placement is live.
+// The three ad network stand-ins in test mode for a fresh engine: loads take 0.5 s, videos 3 s, every
+// network fills unless a test says otherwise, and the third network's placement is live. AdsFixture is
+// the same on a headless engine at 60 frames a second.
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
+#include "engine/Engine.h"
 #include "engine/Harness.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -16,17 +15,24 @@
 #include "engine/ads/UnitAds.h"
 #include "game/rewards/VideoAdsPlacement.h"
 
-class AdsFixture : public ::testing::Test {
-protected:
-    engine::Harness harness;
-    engine::Engine& eng = harness.engine();
-    engine::LogCapture log;
+struct TestModeAds {
     engine::ads::AdScreen& screen = engine::ads::AdScreen::Current();
-    engine::ads::TestAdSettings& primary = *engine::ads::TestPlacementAdNetwork::Instance().testMode;
-    engine::ads::TestAdSettings& secondary = *engine::ads::TestUnitAdNetwork::Instance().testMode;
-    engine::ads::TestAdSettings& third = *engine::ads::TestGameAdNetwork::Instance().testMode;
+    engine::ads::TestAdSettings& primary;
+    engine::ads::TestAdSettings& secondary;
+    engine::ads::TestAdSettings& third;
 
-    void SetUp() override {
+    // Call with the engine made and its first frame not yet run.
+    explicit TestModeAds(engine::Engine& eng)
+        : primary(*withIdentifiers().testMode),
+          secondary(*engine::ads::TestUnitAdNetwork::Instance().testMode),
+          third(*engine::ads::TestGameAdNetwork::Instance().testMode) {
+        for (auto* network : {&primary, &secondary, &third})
+            *network = engine::ads::TestAdSettings{true, 0.5, "No fill", 3.0};
+        eng.CreateObject("VideoAdsPlacement")->AddComponent<VideoAdsPlacement>();
+    }
+
+private:
+    static engine::ads::TestPlacementAdNetwork& withIdentifiers() {
         engine::Settings& settings = engine::Settings::Current();
         settings.Set("FB_REWARDED_PLACEMENT_ID", "fb-rewarded");
         settings.Set("FB_INTERSTITIAL_PLACEMENT_ID", "fb-interstitial");
@@ -35,11 +41,22 @@ protected:
         settings.Set("ADMOB_INTERSTITIAL_AD_UNIT_ID", "admob-interstitial");
         settings.Set("VIDEO_ADS_GAME_ID", "video-game");
         settings.Set("VIDEO_ADS_PLACEMENT_ID", "rewardedVideo");
-        for (auto* network : {&primary, &secondary, &third})
-            *network = engine::ads::TestAdSettings{true, 0.5, "No fill", 3.0};
-        eng.CreateObject("VideoAdsPlacement")->AddComponent<VideoAdsPlacement>();
-        harness.Step();
+        return engine::ads::TestPlacementAdNetwork::Instance();
     }
+};
+
+class AdsFixture : public ::testing::Test {
+protected:
+    engine::Harness harness;
+    engine::Engine& eng = harness.engine();
+    engine::LogCapture log;
+    TestModeAds ads{eng};
+    engine::ads::AdScreen& screen = ads.screen;
+    engine::ads::TestAdSettings& primary = ads.primary;
+    engine::ads::TestAdSettings& secondary = ads.secondary;
+    engine::ads::TestAdSettings& third = ads.third;
+
+    void SetUp() override { harness.Step(); }
 
     bool Logged(std::string_view text) const { return log.Contains(engine::LogLevel::Info, text); }
 };

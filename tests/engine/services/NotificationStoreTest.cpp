@@ -1,0 +1,119 @@
+#include "engine/services/NotificationStore.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogLevel;
+using engine::NotificationState;
+using engine::NotificationStore;
+
+class NotificationStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() / ("velorath-notifications-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        path = (folder / "notifications.sqlite").string();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    static engine::NotificationChannel channel() {
+        engine::NotificationChannel c;
+        c.id = "0";
+        c.name = "Default Game Channel";
+        c.description = "Generic notifications";
+        c.privacy = engine::NotificationPrivacy::Private;
+        return c;
+    }
+
+    fs::path folder;
+    std::string path;
+};
+
+TEST_F(NotificationStoreTest, KeepsChannelsAndNotificationsAcrossARestart) {
+    {
+        auto store = NotificationStore::Open(path);
+        ASSERT_TRUE(store->SaveChannel(channel()));
+        EXPECT_GT(store->AddLocal("0", "Velorath", "It\u2019s Dravo!\U0001F493", 2000, 1000), 0);
+        EXPECT_GT(store->AddPush("app", "News", "A new chapter!", 1500), 0);
+    }
+    auto reopened = NotificationStore::Open(path);
+    ASSERT_EQ(reopened->Channels().size(), 1u);
+    EXPECT_EQ(reopened->Channels()[0], channel());
+    auto all = reopened->List();
+    ASSERT_EQ(all.size(), 2u);
+    // By delivery time: the push arrived at 1500, the local one is due at 2000.
+    EXPECT_EQ(all[0].source, engine::NotificationSource::Push);
+    EXPECT_EQ(all[0].appId, "app");
+    EXPECT_EQ(all[1].body, "It\u2019s Dravo!\U0001F493");
+    EXPECT_EQ(all[1].channelId, "0");
+    EXPECT_EQ(all[1].deliverAt, 2000);
+    EXPECT_EQ(all[1].createdAt, 1000);
+    EXPECT_EQ(all[1].state, NotificationState::Pending);
+}
+
+TEST_F(NotificationStoreTest, AnUnreadableFileIsLoggedMovedAsideAndReplacedByAWorkingOne) {
+    { std::ofstream(path, std::ios::binary) << "this is no database, only text that looks like one"; }
+    engine::LogCapture log;
+    auto store = NotificationStore::Open(path);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    const std::string& line = log.Lines().back().text;
+    EXPECT_TRUE(line.starts_with("Notification store '" + path + "' is unreadable (")) << line;
+    EXPECT_TRUE(line.ends_with("moved aside to '" + path + ".corrupt-1' and starting empty")) << line;
+    EXPECT_TRUE(fs::exists(path + ".corrupt-1"));
+    EXPECT_EQ(store->Path(), path);
+    EXPECT_TRUE(store->List().empty());
+    EXPECT_GT(store->AddLocal("0", "Velorath", "body", 5, 1), 0);
+    EXPECT_EQ(NotificationStore::Open(path)->List().size(), 1u);
+}
+
+TEST_F(NotificationStoreTest, AFolderInTheWayFallsBackToMemoryWithAnError) {
+    fs::create_directories(path);
+    engine::LogCapture log;
+    auto store = NotificationStore::Open(path);
+    EXPECT_TRUE(
+        log.ContainsSubstring(LogLevel::Error, "; keeping notifications in memory only this session"));
+    EXPECT_GT(store->AddLocal("0", "Velorath", "body", 5, 1), 0);
+    EXPECT_EQ(store->List().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(NotificationStoreTest, TakesWhatIsDueOnceEvenAcrossTwoConnections) {
+    auto game = NotificationStore::Open(path);
+    auto other = NotificationStore::Open(path);
+    game->AddLocal("0", "Velorath", "late", 200, 0);
+    game->AddLocal("0", "Velorath", "early", 100, 0);
+    game->AddLocal("0", "Velorath", "tomorrow", 90000, 0);
+    other->AddPush("mine", "Velorath", "for us", 50);
+    other->AddPush("theirs", "Velorath", "for another app", 50);
+
+    auto due = game->TakeDue(200, "mine", NotificationState::Shown);
+    ASSERT_EQ(due.size(), 3u);
+    EXPECT_EQ(due[0].body, "for us");
+    EXPECT_EQ(due[1].body, "early");
+    EXPECT_EQ(due[2].body, "late");
+    EXPECT_EQ(due[2].state, NotificationState::Shown);
+    EXPECT_EQ(due[2].stateChangedAt, 200);
+    EXPECT_TRUE(other->TakeDue(200, "mine", NotificationState::Shown).empty());
+    // Without a push client only local notifications are taken.
+    auto later = other->TakeDue(100000, "", NotificationState::Muted);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].body, "tomorrow");
+    EXPECT_EQ(later[0].state, NotificationState::Muted);
+    auto all = game->List();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const auto& n) { return n.state == NotificationState::Pending; }),
+              1);
+}
+
+}  // namespace
