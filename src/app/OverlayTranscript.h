@@ -1,9 +1,11 @@
 #pragma once
 // The transcript's lines for what outlives every scene: popups shown and closed, notices, the loading
-// overlay's layers and scene loads' progress, and the game server's traffic (each request with its form
+// overlay's layers and scene loads' progress, the ad networks' loads, videos and rewards, and the game
+// server's traffic (each request with its form
 // fields, the token redacted, each reply or network failure). The story runner and the game runner
 // write these the same way through this one place.
 
+#include "app/AdTranscript.h"
 #include "app/Transcript.h"
 
 class OverlayTranscript {
@@ -19,4 +21,5 @@ private:
     Transcript& out;
     // The loading layers last written: icon, picture, bar.
     int lastLayers = 0;
+    AdTranscript ads{out};
 };

@@ -21,6 +21,7 @@
 #include "game/menu/UIState_Main_GallerySelect.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PersistentOverlay.h"
+#include "scenes/SceneUI.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ ChapterButtonTemplate chapterButton(engine::Engine& engine, Color color, const s
         auto* card = object->AddComponent<engine::Image>();
         card->color = color;
         auto* button = object->AddComponent<engine::Button>();
+        addPressBounce(*button);
         auto* chapter = object->AddComponent<ChapterButton>();
         chapter->button = button;
         chapter->image = card;

@@ -13,6 +13,8 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UIBuilders.h"
 #include "game/account/BookList.h"
+#include "game/engagement/SettingPanel.h"
+#include "game/menu/AdaptiveDragThreshold.h"
 #include "game/menu/BookSelect.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuUI.h"
@@ -21,6 +23,8 @@
 #include "game/menu/UIState_Main_Setting.h"
 #include "scenes/ChapterScreens.h"
 #include "scenes/GameScenes.h"
+#include "scenes/SceneUI.h"
+#include "scenes/SettingsScreen.h"
 
 namespace {
 
@@ -92,7 +96,9 @@ engine::Button* sideButton(engine::Engine& engine, const std::string& name, engi
                                                 {kSideButtonHiddenX, kSideButtonY}, kSideButtonSize);
     object->AddComponent<engine::Image>()->sprite = sprite;
     object->SetActive(false);
-    return object->AddComponent<engine::Button>();
+    auto* button = object->AddComponent<engine::Button>();
+    addPressBounce(*button);
+    return button;
 }
 
 // Every state but the main one offers the way back to the main screen.
@@ -180,6 +186,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
     panel->SetActive(false);
     galleryButton = engine::CreateButton(engine, GalleryButtonName, panel, kGalleryButtonRect);
     galleryButton->gameObject()->GetComponent<engine::Image>()->sprite = "ui/menu_button";
+    addPressBounce(*galleryButton);
     addLabel(engine, galleryButton->gameObject(), "Label",
              {0, 0, kGalleryButtonRect.width, kGalleryButtonRect.height}, "Gallery", kButtonFontSize,
              kLightInkColor);
@@ -202,6 +209,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
         hint->SetActive(false);
         tutorial->TutorialObjects.emplace_back(group);
     }
+    buildRewards(engine);
 }
 
 void MainMenuScene::buildLayers(engine::Engine& engine) {
@@ -214,6 +222,8 @@ void MainMenuScene::buildLayers(engine::Engine& engine) {
 
 void MainMenuScene::bind(engine::Engine& engine) {
     engine::GameObject* driver = engine.CreateObject("MainMenu");
+    // Drags start after the same finger movement whatever the screen's density.
+    driver->AddComponent<AdaptiveDragThreshold>();
     engine::GameObject* host = engine.CreateObject("MenuUI");
     mainMenu = driver->AddComponent<MainMenu>();
     mainMenu->BGM = engine::AudioClipLibrary::Resolve(MusicName);
@@ -230,6 +240,12 @@ void MainMenuScene::bind(engine::Engine& engine) {
     menuUI->Settingbutton = rectOf(settingsButton->gameObject());
     mainState->tutorial = tutorial;
     chapterScreens = ChapterScreens::Build(engine, *this);
+    engine::Handle<UIState_Main_Setting> setting = settingState;
+    settingPanel = SettingsScreen::Build(engine, settingsLayer, [setting] {
+                       if (setting)
+                           setting->GoToMain();
+                   }).panel;
+    menuUI->SettingPanel = settingPanel;
 
     engine::Handle<UIState_Main_Main> main = mainState;
     engine::Handle<MenuUI> ui = menuUI;
@@ -282,6 +298,7 @@ void MainMenuScene::FillCarousel(engine::Engine& engine) {
         auto* group = object->AddComponent<engine::FadeGroup>();
         object->AddComponent<engine::Image>()->sprite = book->book_image;
         auto* button = object->AddComponent<engine::Button>();
+        addPressBounce(*button);
         const int id = bookID;
         button->onClick.Add([main, id] {
             if (main)

@@ -13,8 +13,11 @@
 #include "scenes/ChapterScreens.h"
 
 class BookSelect;
+class CurrencyBar;
+class DailyRewardButton;
 class MainMenu;
 class MenuUI;
+class SettingPanel;
 class Tutorial;
 class UIState_Main_Main;
 class UIState_Main_Setting;
@@ -28,6 +31,7 @@ struct MainMenuScene {
     static constexpr const char* BackButtonName = "BackButton";
     static constexpr const char* SettingsButtonName = "SettingsButton";
     static constexpr const char* GalleryButtonName = "GalleryButton";
+    static constexpr const char* DailyRewardButtonName = "DailyRewardButton";
     // "Book1", "Book2", ...: the carousel's button of that book ID.
     static std::string BookButtonName(int bookID);
     static constexpr const char* TitleText = "Choose Your Story";
@@ -46,10 +50,15 @@ struct MainMenuScene {
     engine::Button* backButton = nullptr;
     engine::Button* settingsButton = nullptr;
     engine::Button* galleryButton = nullptr;
+    // The heart counter and the daily reward's button, in the top-right corner.
+    CurrencyBar* currencyBar = nullptr;
+    DailyRewardButton* dailyRewardButton = nullptr;
+    engine::Button* dailyRewardPress = nullptr;
     // Where the other screens of the menu go, in draw order above the main screen.
     engine::GameObject* chapterSelectLayer = nullptr;
     engine::GameObject* galleryLayer = nullptr;
     engine::GameObject* settingsLayer = nullptr;
+    SettingPanel* settingPanel = nullptr;
     // Chapter selection, the bookshelf and the gallery, built into their layers.
     ChapterScreens chapterScreens;
 
@@ -65,5 +74,6 @@ struct MainMenuScene {
 private:
     void buildMainScreen(engine::Engine& engine);
     void buildLayers(engine::Engine& engine);
+    void buildRewards(engine::Engine& engine);
     void bind(engine::Engine& engine);
 };

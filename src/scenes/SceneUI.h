@@ -10,6 +10,7 @@
 #include "engine/ui/RichTextLabel.h"
 
 namespace engine {
+class Button;
 class Engine;
 class GameObject;
 class Image;
@@ -28,3 +29,5 @@ engine::FontFamily boldFamily();
 engine::RichTextLabel* makeButton(engine::Engine& engine, const std::string& name, engine::GameObject* parent,
                                   engine::Rect rect, const std::string& sprite,
                                   std::function<void()> onClick);
+// The springy press every menu button gives.
+void addPressBounce(engine::Button& button);

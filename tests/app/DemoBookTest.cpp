@@ -110,6 +110,14 @@ void forEachCommand(PackedBook& packed, const Chapter& chapter,
 
 }  // namespace
 
+// Warnings do not stop the packing, so they are looked for here: an unknown field, a jump to no row.
+TEST(DemoBook, TheSourceTreeLintsWithoutAWarning) {
+    const std::string out = CommandOutput(std::string(VELORATH_BINARY) + " lint " +
+                                          VELORATH_DEMO_BOOK_SOURCE + " 2>&1; echo status=$?");
+    EXPECT_NE(out.find("0 errors, 0 warnings"), std::string::npos) << out;
+    EXPECT_NE(out.find("status=0"), std::string::npos);
+}
+
 // Both options of every choice, so that every branch of every chapter is played once.
 TEST(DemoBook, EveryChapterOfTheCatalogueIsPackedAndPlaysToItsEndFromItsArchives) {
     PackedBook packed;

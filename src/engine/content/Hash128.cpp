@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "engine/HexDigits.h"
+
 namespace engine {
 
 namespace {
@@ -19,16 +21,6 @@ std::string hex(const std::array<std::uint8_t, N>& bytes) {
         text.push_back(kHexDigits[b & 15]);
     }
     return text;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -65,8 +57,8 @@ std::optional<Hash128> Hash128::Parse(std::string_view text) {
         return std::nullopt;
     Hash128 hash;
     for (std::size_t i = 0; i < 16; ++i) {
-        const int high = hexValue(text[2 * i]);
-        const int low = hexValue(text[2 * i + 1]);
+        const int high = HexDigitValue(text[2 * i]);
+        const int low = HexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         hash.bytes[i] = static_cast<std::uint8_t>(high * 16 + low);

@@ -14,6 +14,7 @@
 #include "engine/ui/UITweens.h"
 #include "game/account/PlayerAccount.h"
 #include "game/content/LoadingBar.h"
+#include "game/engagement/NotificationSwitch.h"
 #include "game/popup/NetworkAlert.h"
 #include "game/server/ServerOperations.h"
 #include "game/stage/SoundManager.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr const char* kMusicVolume = "MUSICVOLUME";
 constexpr const char* kSfxVolume = "SFXVOLUME";
-constexpr const char* kNotification = "NOTIFICATION";
 
 }  // namespace
 
@@ -66,7 +66,7 @@ void SettingPanel::OnEnable() {
     if (engine::Slider* slider = sfxVolumeSlider.Get())
         slider->SetValue(engine::PlayerPrefs::GetFloat(kSfxVolume, 1));
     if (engine::Toggle* toggle = notificationToggle.Get())
-        toggle->SetIsOn(engine::PlayerPrefs::GetInt(kNotification, 1) > 0);
+        toggle->SetIsOn(NotificationSwitch::IsOn());
     if (engine::Button* button = FacebookLoginBtn.Get())
         button->interactable = engine::PlayerPrefs::GetString(PlayerAccount::PersistKey_FacebookID).empty();
 }
@@ -92,7 +92,7 @@ void SettingPanel::OnSFXVolumeChanged(float value) {
 }
 
 void SettingPanel::OnNotificationSettingChanged(bool value) {
-    engine::PlayerPrefs::SetInt(kNotification, value ? 1 : 0);
+    engine::PlayerPrefs::SetInt(NotificationSwitch::Key, value ? 1 : 0);
 }
 
 void SettingPanel::SaveVolumeSetting() {

@@ -18,6 +18,7 @@
 #include "game/popup/AlertPopup.h"
 #include "game/popup/ModalPopup.h"
 #include "game/popup/NetworkAlert.h"
+#include "game/rewards/AdFallback.h"
 #include "game/server/ServerOperations.h"
 #include "game/stage/SoundManager.h"
 
@@ -139,6 +140,9 @@ engine::Task MainMenu::doInit() {
     else
         engine::Log::Error("MainMenu has no MenuUI to set up");
 
+    // A claim of the daily reward then finds a video ready.
+    if (PlayerAccount::Instance()->DailyRewardTimes() >= 1)
+        PreloadRewardedVideoWithFallback();
     LoadingBar::HideIcon();
     LoadingBar::HideImage();
     if (SoundManager* sound = SoundManager::Instance())

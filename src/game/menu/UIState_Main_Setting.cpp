@@ -1,6 +1,7 @@
 #include "game/menu/UIState_Main_Setting.h"
 
 #include "engine/Tween.h"
+#include "game/engagement/SettingPanel.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/UIState_Main_Main.h"
 
@@ -16,14 +17,15 @@ void UIState_Main_Setting::OnEnter(MenuUI* UI) {
             },
             true)
         .SetTarget(this);
-    // The settings panel opens here (SettingPanel::OpenPanel) once it is part of the menu.
+    if (SettingPanel* panel = UI ? UI->SettingPanel.Get() : nullptr)
+        panel->OpenPanel();
 }
 
 void UIState_Main_Setting::OnExit(MenuUI* UI) {
-    (void)UI;
     isActive = false;
     engine::Tweens().Kill(this);
-    // The settings panel closes here (SettingPanel::ClosePanel) once it is part of the menu.
+    if (SettingPanel* panel = UI ? UI->SettingPanel.Get() : nullptr)
+        panel->ClosePanel();
 }
 
 void UIState_Main_Setting::GoToMain() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "engine/HexDigits.h"
 #include "engine/Log.h"
 
 namespace {
@@ -17,16 +18,6 @@ struct Kinds {
 Kinds& kinds() {
     static Kinds k;
     return k;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The shortest text that reads back as the same number.
@@ -239,7 +230,7 @@ bool ParseColor(std::string_view text, engine::Color& out) {
         return false;
     float parts[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        int hi = hexDigit(text[i + 1]), lo = hexDigit(text[i + 2]);
+        int hi = engine::HexDigitValue(text[i + 1]), lo = engine::HexDigitValue(text[i + 2]);
         if (hi < 0 || lo < 0)
             return false;
         parts[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
