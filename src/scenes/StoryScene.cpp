@@ -29,6 +29,7 @@
 #include "game/story/Story.h"
 #include "game/story/TapIndicator.h"
 #include "scenes/GameScenes.h"
+#include "scenes/SceneButtons.h"
 
 namespace {
 
@@ -190,6 +191,8 @@ void StoryScene::Register(engine::SceneRegistry& registry, const std::string& co
     if (built)
         steps.push_back({0, [state, built = std::move(built)](engine::Engine&) { built(*state); }});
     registry.Register(GameScenes::Story, std::move(steps));
+    SceneButtons::Declare(GameScenes::Story,
+                          {{"TapArea", "taps the story"}, {"AutoButton", "switches auto mode on and off"}});
 }
 
 void StoryScene::buildStage(engine::Engine& engine, const std::string& contentFolder) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,9 +47,10 @@ std::vector<std::string> popupTitles(const std::vector<nlohmann::json>& all) {
     return values(all, "Popup", "title");
 }
 
-std::string packed(const std::string& entry, const std::string& bytes) {
+std::string packed(const std::vector<std::pair<std::string, std::string>>& entries) {
     engine::ArchiveWriter writer;
-    writer.Add(entry, bytes);
+    for (const auto& [entry, bytes] : entries)
+        writer.Add(entry, bytes);
     std::string error;
     auto archive = writer.Finish(error);
     EXPECT_TRUE(archive) << error;
@@ -90,18 +92,24 @@ protected:
         server = std::move(started.server);
     }
 
-    // The prologue's archive of exactly `bytes` bytes and the manifest that lists it.
-    std::string publishPrologue(std::size_t bytes) {
-        const std::size_t overhead = packed("bk0_ch1.json", "").size();
-        const std::string archive = packed("bk0_ch1.json", std::string(bytes - overhead, ' '));
-        EXPECT_EQ(archive.size(), bytes);
+    // The archives by name and the manifest that lists them, as the content server serves them.
+    void publish(const std::map<std::string, std::string>& archives) {
         engine::AssetBundleManifest manifest;
-        manifest.Set("book/bk0_ch1", engine::Hash128::Of(archive), {});
         const std::filesystem::path folder = dir / "content" / "Android" / "1.0.0";
-        std::filesystem::create_directories(folder / "book");
-        std::ofstream(folder / "book" / "bk0_ch1", std::ios::binary) << archive;
+        for (const auto& [name, bytes] : archives) {
+            manifest.Set(name, engine::Hash128::Of(bytes), {});
+            std::filesystem::create_directories((folder / name).parent_path());
+            std::ofstream(folder / name, std::ios::binary) << bytes;
+        }
         std::ofstream(folder / "1.0.0", std::ios::binary)
-            << packed(std::string(engine::AssetBundleManifest::EntryName), manifest.ToJson());
+            << packed({{std::string(engine::AssetBundleManifest::EntryName), manifest.ToJson()}});
+    }
+    // The prologue's archive of exactly `bytes` bytes.
+    std::string publishPrologue(std::size_t bytes) {
+        const std::size_t overhead = packed({{"bk0_ch1.json", ""}}).size();
+        const std::string archive = packed({{"bk0_ch1.json", std::string(bytes - overhead, ' ')}});
+        EXPECT_EQ(archive.size(), bytes);
+        publish({{"book/bk0_ch1", archive}});
         return archive;
     }
 
@@ -166,6 +174,9 @@ TEST_F(GameRun, DecliningTheAgreementBringsTheStartButtonBackWithoutAnyLogin) {
 }
 
 TEST_F(GameRun, AReturningPlayerGoesStraightToTheMenu) {
+    // The menu needs the demo's catalogue and menu archives.
+    options.contentDir = VELORATH_DEMO_BUNDLES;
+    options.catalogPath = std::string(VELORATH_SOURCE_DIR) + "/content/catalog.json";
     start();
     run({"--press", "StartButton@0.5", "--answer", "EULA=Okay", "--answer", "Facebook Login=No", "--answer",
          "Welcome!=No", "--profile", "ada", "--max-seconds", "6"});
@@ -192,10 +203,12 @@ TEST_F(GameRun, AReturningPlayerGoesStraightToTheMenu) {
     ASSERT_TRUE(saved && saved->status == 200) << (saved ? saved->body : "no reply");
     profile("ada")->SetInt("TUTORIAL_STAGE", 0);
 
-    const auto all = run({"--press", "StartButton@0.5", "--profile", "ada", "--stop-on-scene", "MainMenu"});
+    const auto all = run({"--press", "StartButton@0.5", "--profile", "ada", "--max-seconds", "8"});
     EXPECT_TRUE(popupTitles(all).empty()) << transcript;
     EXPECT_EQ(values(all, "Scene", "name"), (std::vector<std::string>{"Login", "MainMenu"})) << transcript;
-    EXPECT_EQ(named(all, "Stopped").back()["reason"], "scene");
+    const auto states = values(all, "MenuState", "state");
+    ASSERT_FALSE(states.empty()) << transcript;
+    EXPECT_EQ(states.front(), "UIState_Main_Main");
     const auto requests = named(all, "Request");
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[1]["fields"]["user_id"], userID);

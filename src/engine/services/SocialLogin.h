@@ -64,7 +64,7 @@ public:
     // Test mode: initialisation fails, or a granted login reports an error instead of logging in.
     void SetInitFails(bool fails) { initFails = fails; }
     void SetLoginFails(bool fails) { loginFails = fails; }
-    // Forgets everything: not initialised, nobody logged in, no handler, no failures.
+    // Forgets everything but its test user: not initialised, nobody logged in, no handler, no failures.
     void Reset();
 
     int Activations() const { return activations; }

@@ -21,6 +21,20 @@ public:
     // replaced the account's list.
     std::shared_ptr<ChapterStatus> CurrentChapter;
 
+    // The type's name as written ("Story").
+    static constexpr const char* ChapterTypeName(ChapterType type) {
+        switch (type) {
+            case ChapterType::Story:
+                return "Story";
+            case ChapterType::CG:
+                return "CG";
+            case ChapterType::Prologue:
+                return "Prologue";
+            default:
+                return "Not_Set";
+        }
+    }
+
     // Not_Set while there is no current chapter, whatever was stored.
     ChapterType CurrentChapterType() const {
         return CurrentChapter ? currentChapterType : ChapterType::Not_Set;

@@ -54,6 +54,8 @@ void MenuUI::ChangeState(State* newState) {
         GameTrace::MenuStateChanged().Invoke(StateName(newState));
     }
     StateChanged.Invoke(newState);
+    if (GameTrace::MenuStateChanged().HasListeners())
+        GameTrace::MenuStateChanged().Invoke(StateName(newState));
 }
 
 std::string MenuUI::StateName(const State* state) {

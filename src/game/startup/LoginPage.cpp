@@ -294,7 +294,8 @@ engine::Task LoginPage::doHandOver() {
         GameStatus* status = GameStatus::Instance();
         status->CurrentChapter = account ? account->GetSaveData(0, 1) : nullptr;
         status->SetCurrentChapterType(GameStatus::ChapterType::Prologue);
-        GameTrace::ChapterLaunched().Invoke(0, 1, "Prologue");
+        GameTrace::ChapterLaunched().Invoke(0, 1,
+                                            GameStatus::ChapterTypeName(GameStatus::ChapterType::Prologue));
         SceneLoader::Instance()->LoadScene("Story");
     } else {
         LoadingBar::ShowImage(CoverImage);
