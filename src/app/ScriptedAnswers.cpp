@@ -14,8 +14,8 @@
 #include "scenes/PersistentOverlay.h"
 
 const char* const kAnswerUsage =
-    "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT] [--choose L,R,...] [--social accept|refuse]\n"
-    "    [--ads watch|close|fail]";
+    "[--answer \"TITLE=BUTTON\"]... [--prompt TEXT] [--choose L,R,...] [--social accept|refuse]"
+    " [--ads watch|close|fail]";
 
 namespace {
 
