@@ -24,6 +24,7 @@
 #include "scenes/ChapterScreens.h"
 #include "scenes/EngagementObjects.h"
 #include "scenes/GameScenes.h"
+#include "scenes/SceneButtons.h"
 #include "scenes/SceneUI.h"
 #include "scenes/SettingsScreen.h"
 
@@ -154,6 +155,13 @@ void MainMenuScene::Register(engine::SceneRegistry& registry) {
         steps.push_back(
             {step.weight, [state, build = std::move(step.build)](engine::Engine& engine) { build(engine); }});
     registry.Register(GameScenes::MainMenu, std::move(steps));
+    std::vector<DeclaredButton> buttons{{"Book*", "opens the chapters of that book (Book1, Book2, ...)"},
+                                        {GalleryButtonName, "opens the gallery"},
+                                        {SettingsButtonName, "opens the settings"},
+                                        {BackButtonName, "goes back to the main screen"}};
+    for (DeclaredButton& button : ChapterScreens::Buttons())
+        buttons.push_back(std::move(button));
+    SceneButtons::Declare(GameScenes::MainMenu, std::move(buttons));
 }
 
 void MainMenuScene::buildMainScreen(engine::Engine& engine) {
@@ -186,7 +194,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
     panelImage->sprite = "ui/menu_panel";
     panel->SetActive(false);
     galleryButton = engine::CreateButton(engine, GalleryButtonName, panel, kGalleryButtonRect);
-    galleryButton->gameObject()->GetComponent<engine::Image>()->sprite = "ui/menu_button";
+    galleryButton->gameObject()->GetComponent<engine::Image>()->sprite = "ui/popup_button";
     addPressBounce(*galleryButton);
     addLabel(engine, galleryButton->gameObject(), "Label",
              {0, 0, kGalleryButtonRect.width, kGalleryButtonRect.height}, "Gallery", kButtonFontSize,
@@ -205,7 +213,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
         auto* card = hint->AddComponent<engine::Image>();
         card->sprite = "ui/menu_hint";
         card->raycastTarget = false;
-        addLabel(engine, hint, "Text", {30, 0, rect.width - 60, rect.height}, texts[stage], kHintFontSize,
+        addLabel(engine, hint, "Text", {70, 0, rect.width - 100, rect.height}, texts[stage], kHintFontSize,
                  kInkColor);
         hint->SetActive(false);
         tutorial->TutorialObjects.emplace_back(group);
