@@ -62,36 +62,6 @@ constexpr float kSideButtonHiddenX = -200;
 // The hints: a card over the carousel, above the panel, and over the lone book.
 constexpr Rect kHintRects[] = {{1160, 620, 640, 170}, {640, 230, 640, 150}, {1160, 620, 640, 170}};
 
-engine::RectTransform* rectOf(engine::GameObject* object) {
-    return object->GetComponent<engine::RectTransform>();
-}
-
-engine::RichTextLabel* addLabel(engine::Engine& engine, engine::GameObject* parent, const std::string& name,
-                                Rect rect, const std::string& text, float size, Color color) {
-    engine::GameObject* object = engine::CreateUIObjectAt(engine, name, parent, rect);
-    auto* label = object->AddComponent<engine::RichTextLabel>();
-    label->SetFontSize(size);
-    label->SetAlignment(engine::TextAlignment::Middle);
-    label->color = color;
-    label->raycastTarget = false;
-    label->SetText(text);
-    return label;
-}
-
-// A UI object placed by its anchors, pivot and anchored position, as the states move it.
-engine::GameObject* anchoredObject(engine::Engine& engine, const std::string& name,
-                                   engine::GameObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
-                                   Vec2 position, Vec2 size) {
-    engine::GameObject* object = engine::CreateUIObject(engine, name, parent);
-    engine::RectTransform* rect = rectOf(object);
-    rect->anchorMin = anchorMin;
-    rect->anchorMax = anchorMax;
-    rect->pivot = pivot;
-    rect->anchoredPosition = position;
-    rect->sizeDelta = size;
-    return object;
-}
-
 engine::Button* sideButton(engine::Engine& engine, const std::string& name, engine::GameObject* parent,
                            const std::string& sprite) {
     engine::GameObject* object = anchoredObject(engine, name, parent, {0, 1}, {0, 1}, {0, 1},
