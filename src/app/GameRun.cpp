@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/GameSetup.h"
 #include "app/GameTranscript.h"
 #include "app/NotificationDisplay.h"
 #include "app/ScriptedAnswers.h"
@@ -14,41 +15,22 @@
 #include "app/Transcript.h"
 #include "app/desktop/DesktopWindow.h"
 #include "app/desktop/SceneRenderer.h"
-#include "engine/AssetFolders.h"
 #include "engine/Harness.h"
 #include "engine/InputDispatcher.h"
-#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "engine/Settings.h"
 #include "engine/loading/SceneRegistry.h"
 #include "engine/net/HttpClient.h"
-#include "engine/services/SocialLogin.h"
 #include "engine/ui/RichTextLabel.h"
 #include "scenes/GameScenes.h"
-#include "scenes/PersistentOverlay.h"
 #include "scenes/SceneButtons.h"
 
 namespace {
 
-struct PressAt {
-    std::string button;
-    double seconds = 0;
-};
-
-struct GameOptions {
-    std::string server;
-    std::string contentUrl;
-    std::string profile;
-    std::vector<PressAt> presses;  // sorted by time once parsing is finished
-    AnswerOptions answers;
+struct GameOptions : GameLaunchOptions {
     double dt = 1.0 / 60.0;
     double maxSeconds = 300;
     std::string stopOnScene;
-    // A picture of the last frame, at this window size in pixels.
-    std::string screenshot;
-    int width = 1280;
-    int height = 720;
     bool listButtons = false;
     bool lineBuffered = false;
     std::optional<engine::WallClock::TimePoint> wallClock;  // the local time the run starts at
@@ -74,19 +56,10 @@ const std::string kUsage =
     "SDL_VIDEODRIVER=dummy) and lists the texts it shows. The wall clock, which scheduled notifications\n"
     "follow, starts at the real time, or at --wall-clock in local time, and moves with the game time.\n";
 
-// "NAME@SECONDS"; the name may itself hold "@", the last one separates.
-bool parsePress(const std::string& text, PressAt& out) {
-    const std::size_t at = text.rfind('@');
-    if (at == std::string::npos || at == 0)
-        return false;
-    out.button = text.substr(0, at);
-    return ParseSeconds(text.substr(at + 1), out.seconds) && out.seconds >= 0;
-}
-
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::optional<std::string> error;
-        if (ParseAnswerOption(args, i, o.answers, error)) {
+        if (ParseGameLaunchOption(args, i, o, error)) {
             if (error)
                 return error;
             continue;
@@ -106,27 +79,11 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameO
             o.lineBuffered = true;
         } else if (a == "--verbose") {
             o.verbose = true;
-        } else if (a == "--server") {
-            problem = text(o.server, "the game server's URL");
-        } else if (a == "--content-url") {
-            problem = text(o.contentUrl, "the content server's URL");
-        } else if (a == "--profile") {
-            problem = text(o.profile, "a profile name");
         } else if (a == "--stop-on-scene") {
             problem = text(o.stopOnScene, "a scene name");
-        } else if (a == "--screenshot") {
-            problem = text(o.screenshot, "a file name");
-        } else if (a == "--size") {
-            if (i + 1 >= args.size() || !ParseWindowSize(args[++i], o.width, o.height))
-                return "--size needs WIDTHxHEIGHT in pixels";
         } else if (a == "--wall-clock") {
             if (i + 1 >= args.size() || !(o.wallClock = ParseLocalDateTime(args[++i])))
                 return "--wall-clock needs a local date and time, YYYY-MM-DDTHH:MM:SS";
-        } else if (a == "--press") {
-            PressAt press;
-            if (i + 1 >= args.size() || !parsePress(args[++i], press))
-                return "--press needs NAME@SECONDS";
-            o.presses.push_back(std::move(press));
         } else if (a == "--dt" || a == "--max-seconds") {
             double d;
             if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
@@ -146,17 +103,7 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameO
         return problem;
     if (auto problem = CheckGameSeconds("--max-seconds", o.maxSeconds))
         return problem;
-    if (auto problem = CheckGameSeconds("--press", o.presses.empty() ? 0 : o.presses.back().seconds))
-        return problem;
-    std::stable_sort(o.presses.begin(), o.presses.end(),
-                     [](const PressAt& a, const PressAt& b) { return a.seconds < b.seconds; });
-    return std::nullopt;
-}
-
-std::string withSlash(std::string url) {
-    if (!url.ends_with('/'))
-        url += '/';
-    return url;
+    return FinishGameLaunchOptions(o);
 }
 
 int listButtons(std::ostream& out) {
@@ -228,22 +175,8 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (options.listButtons)
         return listButtons(out);
 
-    // The player's store: the profile's, else a fresh one that the run forgets.
-    std::unique_ptr<engine::KeyValueStore> store =
-        options.profile.empty()
-            ? std::make_unique<engine::MemoryKeyValueStore>()
-            : engine::SqliteKeyValueStore::Open(engine::DefaultProfileStorePath(options.profile));
-    engine::PlayerPrefs::SetStore(store.get());
-    struct StoreGuard {
-        ~StoreGuard() { engine::PlayerPrefs::SetStore(nullptr); }
-    } storeGuard;
+    GameSetup setup(options.profile, options.server, options.contentUrl);
     NotificationSession notifications(!options.profile.empty());
-    engine::Settings& settings = engine::Settings::Current();
-    settings.Set("GAME_SERVER_URL", withSlash(options.server));
-    settings.Set("ASSETBUNDLE_SERVER_URL", options.contentUrl.empty()
-                                               ? withSlash(options.server) + "vantrel2bundle/"
-                                               : withSlash(options.contentUrl));
-
     engine::Harness harness(options.dt);
     engine::Engine& engine = harness.engine();
     Transcript transcript(out, [&engine] { return engine.time(); });
@@ -268,13 +201,7 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
         }
     } sinkGuard{sink};
 
-    // Each run starts the service afresh, as a new process would.
-    engine::LocalSocialLogin::Shared().Reset();
-    const std::string contentFolder = engine::AssetFolders::GameContentFolder();
-    engine::AssetFolders::SetRoots(contentFolder.empty() ? std::vector<std::string>{}
-                                                         : std::vector<std::string>{contentFolder});
-    GameScenes::Register(engine.Scenes(), contentFolder.empty() ? "." : contentFolder);
-    PersistentOverlay::Build(engine);
+    setup.Prepare(engine);
     RunWallClock wallClock(engine, options.wallClock);
     TranscribeNotifications(StartNotificationDelivery(engine), transcript);
     GameTranscript events(transcript, engine);

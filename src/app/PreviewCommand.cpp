@@ -7,6 +7,7 @@
 #include "app/NotificationDisplay.h"
 #include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
+#include "app/WindowKeys.h"
 #include "app/desktop/DesktopWindow.h"
 #include "app/desktop/FrameLoop.h"
 #include "app/desktop/MixerAudioBackend.h"
@@ -15,17 +16,15 @@
 #include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Settings.h"
+#include "engine/ads/AdScreen.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/net/HttpClient.h"
 #include "engine/services/Browser.h"
 #include "engine/services/XdgOpen.h"
 #include "game/account/PlayerAccount.h"
-#include "game/content/LoadingBar.h"
-#include "game/popup/PopupManager.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/Story.h"
 #include "game/text/ChoiceDialogueBox.h"
-#include "scenes/PersistentOverlay.h"
 #include "scenes/StoryScene.h"
 
 namespace {
@@ -56,8 +55,6 @@ const std::string kUsage =
     "With --server and --chapter but no script, the chapter is launched as the menu launches it and played\n"
     "by the story scene from the server's content. Minimising the window sends the game to the\n"
     "background; closing it quits, after the save on the way out has had a moment to reach the server.\n";
-
-enum class PopupKey { Confirm, Cancel };
 
 // The fixed frame time of a screenshot run, so that the same arguments always give the same picture.
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
@@ -269,36 +266,11 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         };
     desktop::KeyHandlers keys;
     keys.tap = tap;
-    // While a popup shows, Enter presses its confirming button and Escape its cancel button, where it
-    // has one, in the next frame's input as a click would arrive; the keys do nothing else meanwhile.
-    auto pressPopup = [&engine](PopupKey key) {
-        PopupManager* manager = PopupManager::Instance();
-        Popup* popup = manager ? manager->ActivePopup() : nullptr;
-        if (!popup || (key == PopupKey::Cancel && !popup->HasCancel()))
-            return false;
-        // Taken, but nothing is pressed while the loading overlay covers the popup.
-        if (LoadingBar::IsLoading())
-            return true;
-        engine::Handle<Popup> target(popup);
-        engine.QueueFrameStartAction([target, key] {
-            if (Popup* p = target.Get())
-                key == PopupKey::Cancel ? p->PressCancel() : p->PressConfirm();
-        });
-        return true;
-    };
-    keys.confirm = [pressPopup] { return pressPopup(PopupKey::Confirm); };
-    keys.cancel = [pressPopup] { return pressPopup(PopupKey::Cancel); };
-    // 1 and 2 press the left and right option of a choice that takes presses, as a click on it would.
+    keys.confirm = [&engine] { return WindowKeys::PressPopup(engine, WindowKeys::PopupKey::Confirm); };
+    keys.cancel = [&engine] { return WindowKeys::PressPopup(engine, WindowKeys::PopupKey::Cancel); };
+    // The story scene of a chapter run comes with its scene load, so the choice is looked up when pressed.
     keys.choose = [&engine, &choice](int option) {
-        ChoiceDialogueBox* box = choice.Get();
-        if (!box || !box->CanBePressed() || PersistentOverlay::CatchesTaps())
-            return false;
-        const ChoiceSide side = option == 0 ? ChoiceSide::Left : ChoiceSide::Right;
-        engine.QueueFrameStartAction([choice, side] {
-            if (ChoiceDialogueBox* b = choice.Get())
-                b->Press(side);
-        });
-        return true;
+        return WindowKeys::PressChoice(engine, choice.Get(), option);
     };
     keys.toggleAuto = [&system] {
         if (DialogueSystem* s = system.Get())

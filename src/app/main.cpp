@@ -9,6 +9,7 @@
 
 #include "app/ContentTool.h"
 #include "app/NotificationsCommand.h"
+#include "app/PlayCommand.h"
 #include "app/PreviewCommand.h"
 #include "app/ReferenceCommands.h"
 #include "app/RunCommand.h"
@@ -21,6 +22,7 @@ const char* kUsage =
     "\n"
     "  run SCRIPT.json       play a script headless and print the transcript of what happens\n"
     "  preview SCRIPT.json   play a script in a window\n"
+    "  play --server URL     play the whole game in a window\n"
     "  lint PATH             check a script, a folder of scripts or a content source tree\n"
     "  bundle SRC OUT ...    pack a content source tree into content archives\n"
     "  commands              print the reference of every script command kind\n"
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
         return RunCommand(args, std::cout, std::cerr);
     if (command == "preview")
         return PreviewCommand(args, std::cout, std::cerr);
+    if (command == "play")
+        return PlayCommand(args, std::cout, std::cerr);
     if (command == "bundle")
         return BundleCommand(args, std::cout, std::cerr);
     if (command == "lint")

@@ -29,10 +29,19 @@ void AdVideoView::LateUpdate() {
         fill->SetFillAmount(video->lengthSeconds > 0
                                 ? static_cast<float>(screen.ElapsedSeconds() / video->lengthSeconds)
                                 : 1.0f);
-    if (engine::RichTextLabel* title = titleLabel.Get())
-        title->SetText(Title(rewarded));
-    if (engine::RichTextLabel* network = networkLabel.Get())
-        network->SetText("Test ad from the " + video->network + " network");
+    // The texts change once per video and once a second; the bar moves every frame.
+    const int secondsLeft =
+        video->reachedEnd ? -1 : static_cast<int>(std::ceil(screen.RemainingSeconds() - 1e-6));
+    if (video->id == shownVideo && secondsLeft == shownSeconds)
+        return;
+    if (video->id != shownVideo) {
+        if (engine::RichTextLabel* title = titleLabel.Get())
+            title->SetText(Title(rewarded));
+        if (engine::RichTextLabel* network = networkLabel.Get())
+            network->SetText("Test ad from the " + video->network + " network");
+    }
+    shownVideo = video->id;
+    shownSeconds = secondsLeft;
     if (engine::RichTextLabel* countdown = countdownLabel.Get())
         countdown->SetText(Countdown(screen.RemainingSeconds(), video->reachedEnd));
     if (engine::RichTextLabel* close = closeLabel.Get())

@@ -4,6 +4,9 @@
 // as a click on the ad; the close button closes it, early before the end. It only mirrors the ad
 // screen, which keeps the time.
 
+#include <cstdint>
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Handle.h"
 
@@ -29,4 +32,8 @@ public:
 
 protected:
     void LateUpdate() override;
+
+private:
+    std::uint64_t shownVideo = 0;
+    int shownSeconds = 0;
 };

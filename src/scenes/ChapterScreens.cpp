@@ -50,11 +50,13 @@ constexpr float kPickerFontSize = 44;
 
 // --- chapter selection ---------------------------------------------------------------------------
 
-// The title bar hangs from the top edge: 40 below it when shown, 80 above it when hidden.
-constexpr Vec2 kTitleSize{960, 120};
-// The row's frame, centred a little below the middle; it opens from its centre.
-constexpr Vec2 kFrameSize{1920, 560};
-constexpr float kFrameY = -60;
+// The title bar's centre sits 40 below the top edge when shown and 80 above it when hidden, where the
+// whole bar is out of sight.
+constexpr Vec2 kTitleSize{960, 100};
+// The row's frame, right of the chosen book's cover (which rests in the carousel's first slot) and a
+// little below the middle; it opens from its centre.
+constexpr Vec2 kFrameSize{1500, 560};
+constexpr Vec2 kFramePosition{210, -60};
 constexpr Vec2 kChapterButtonSize{280, 440};
 constexpr Rect kNumberRect{0, 250, 280, 150};
 constexpr Rect kChapterTitleRect{20, 70, 240, 170};
@@ -75,32 +77,16 @@ constexpr Vec2 kPickerButtonSize{560, 120};
 constexpr float kPickerTopY = 860;
 constexpr float kPickerSpacing = 150;
 
-engine::RectTransform* rectOf(GameObject* object) {
-    return object->GetComponent<engine::RectTransform>();
+// A label in the screens' light ink.
+engine::RichTextLabel* lightLabel(engine::Engine& engine, GameObject* parent, const std::string& name,
+                                  Rect rect, const std::string& text, float size) {
+    return addLabel(engine, parent, name, rect, text, size, kLightInkColor);
 }
 
-engine::RichTextLabel* addLabel(engine::Engine& engine, GameObject* parent, const std::string& name,
-                                Rect rect, const std::string& text, float size,
-                                Color color = kLightInkColor) {
-    auto* label = engine::CreateUIObjectAt(engine, name, parent, rect)->AddComponent<engine::RichTextLabel>();
-    label->SetFontSize(size);
-    label->SetAlignment(engine::TextAlignment::Middle);
-    label->color = color;
-    label->raycastTarget = false;
-    label->SetText(text);
-    return label;
-}
-
-GameObject* anchoredObject(engine::Engine& engine, const std::string& name, GameObject* parent, Vec2 anchor,
-                           Vec2 pivot, Vec2 position, Vec2 size) {
-    GameObject* object = engine::CreateUIObject(engine, name, parent);
-    engine::RectTransform* rect = rectOf(object);
-    rect->anchorMin = anchor;
-    rect->anchorMax = anchor;
-    rect->pivot = pivot;
-    rect->anchoredPosition = position;
-    rect->sizeDelta = size;
-    return object;
+// An object anchored to one point of its parent.
+GameObject* pointAnchored(engine::Engine& engine, const std::string& name, GameObject* parent, Vec2 anchor,
+                          Vec2 pivot, Vec2 position, Vec2 size) {
+    return anchoredObject(engine, name, parent, anchor, anchor, pivot, position, size);
 }
 
 // A screen-sized group that starts hidden and transparent, for the states to fade in.
@@ -118,7 +104,7 @@ ChapterButtonTemplate chapterButton(engine::Engine& engine, Color color, const s
     engine::Engine* eng = &engine;
     made.button = engine::Template<ChapterButton>([eng, color, badge](GameObject* parent) {
         GameObject* object =
-            anchoredObject(*eng, "Chapter", parent, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, kChapterButtonSize);
+            pointAnchored(*eng, "Chapter", parent, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, kChapterButtonSize);
         object->AddComponent<engine::FadeGroup>();
         auto* card = object->AddComponent<engine::Image>();
         card->color = color;
@@ -127,11 +113,11 @@ ChapterButtonTemplate chapterButton(engine::Engine& engine, Color color, const s
         auto* chapter = object->AddComponent<ChapterButton>();
         chapter->button = button;
         chapter->image = card;
-        chapter->chapterNumberLabel = addLabel(*eng, object, "Number", kNumberRect, "", kNumberFontSize);
+        chapter->chapterNumberLabel = lightLabel(*eng, object, "Number", kNumberRect, "", kNumberFontSize);
         chapter->chapterTitleLabel =
-            addLabel(*eng, object, "Title", kChapterTitleRect, "", kChapterTitleFontSize);
+            lightLabel(*eng, object, "Title", kChapterTitleRect, "", kChapterTitleFontSize);
         if (!badge.empty())
-            addLabel(*eng, object, "Badge", kBadgeRect, badge, kBadgeFontSize);
+            lightLabel(*eng, object, "Badge", kBadgeRect, badge, kBadgeFontSize);
         return chapter;
     });
     return made;
@@ -143,7 +129,7 @@ ChapterButtonTemplate thumbnailButton(engine::Engine& engine) {
     engine::Engine* eng = &engine;
     made.button = engine::Template<ChapterButton>([eng](GameObject* parent) {
         GameObject* object =
-            anchoredObject(*eng, "Thumbnail", parent, {0, 1}, {0.5f, 0.5f}, {0, 0}, kThumbSize);
+            pointAnchored(*eng, "Thumbnail", parent, {0, 1}, {0.5f, 0.5f}, {0, 0}, kThumbSize);
         object->AddComponent<engine::FadeGroup>();
         auto* picture = object->AddComponent<engine::Image>();
         auto* chapter = object->AddComponent<ChapterButton>();
@@ -169,20 +155,20 @@ protected:
 
 void buildChapterSelect(engine::Engine& engine, MainMenuScene& menu, ChapterScreens& screens, MenuUI& ui) {
     GameObject* layer = menu.chapterSelectLayer;
-    GameObject* title = anchoredObject(engine, "ChapterSelectTitle", layer, {0.5f, 1}, {0.5f, 1},
-                                       {0, UIState_Main_ChapterSelect::TitleHiddenY}, kTitleSize);
+    GameObject* title = pointAnchored(engine, "ChapterSelectTitle", layer, {0.5f, 1}, {0.5f, 0.5f},
+                                      {0, UIState_Main_ChapterSelect::TitleHiddenY}, kTitleSize);
     auto* titleImage = title->AddComponent<engine::Image>();
     titleImage->sprite = "ui/menu_title";
     titleImage->raycastTarget = false;
-    addLabel(engine, title, "Text", {0, 0, kTitleSize.x, kTitleSize.y},
-             ChapterScreens::ChapterSelectTitleText, kTitleFontSize);
+    lightLabel(engine, title, "Text", {0, 0, kTitleSize.x, kTitleSize.y},
+               ChapterScreens::ChapterSelectTitleText, kTitleFontSize);
 
     // The frame opens and closes by its width; the row inside scrolls by drags across the frame.
-    GameObject* frame = anchoredObject(engine, "ChapterListRect", layer, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                       {0, kFrameY}, kFrameSize);
+    GameObject* frame = pointAnchored(engine, "ChapterListRect", layer, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                      kFramePosition, kFrameSize);
     frame->AddComponent<engine::Image>()->color = kRowColor;
     auto* scroll = frame->AddComponent<engine::ScrollView>();
-    GameObject* row = anchoredObject(engine, "ChapterList", frame, {0, 0.5f}, {0, 0.5f}, {0, 0}, kFrameSize);
+    GameObject* row = pointAnchored(engine, "ChapterList", frame, {0, 0.5f}, {0, 0.5f}, {0, 0}, kFrameSize);
     scroll->content = rectOf(row);
     auto* list = row->AddComponent<ChapterList>();
     list->grid = {.columns = UIState_Main_ChapterSelect::MaxChapters,
@@ -216,14 +202,14 @@ void buildGallery(engine::Engine& engine, MainMenuScene& menu, ChapterScreens& s
     engine::FadeGroup* panel = hiddenGroup(engine, "GalleryPanel", menu.galleryLayer);
     GameObject* panelObject = panel->gameObject();
     engine::CreateImage(engine, "Backdrop", panelObject, {0, 0, 1920, 1080})->color = kPanelColor;
-    addLabel(engine, panelObject, "Title", kGalleryTitleRect, ChapterScreens::GalleryTitleText,
-             kTitleFontSize);
+    lightLabel(engine, panelObject, "Title", kGalleryTitleRect, ChapterScreens::GalleryTitleText,
+               kTitleFontSize);
 
     engine::Button* categories = engine::CreateButton(engine, ChapterScreens::CategoriesButtonName,
                                                       panelObject, kCategoriesButtonRect);
     categories->gameObject()->GetComponent<engine::Image>()->color = kTabOffColor;
-    addLabel(engine, categories->gameObject(), "Label",
-             {0, 0, kCategoriesButtonRect.width, kCategoriesButtonRect.height}, "Categories", kTabFontSize);
+    lightLabel(engine, categories->gameObject(), "Label",
+               {0, 0, kCategoriesButtonRect.width, kCategoriesButtonRect.height}, "Categories", kTabFontSize);
     categories->onClick.Add([galleryHandle] {
         if (galleryHandle)
             galleryHandle->GoToGallerySelect();
@@ -256,8 +242,8 @@ void buildGallery(engine::Engine& engine, MainMenuScene& menu, ChapterScreens& s
         auto* look = button->gameObject()->AddComponent<TabLook>();
         look->toggle = tab;
         look->image = image;
-        addLabel(engine, button->gameObject(), "Label", {0, 0, rect.width, rect.height},
-                 ChapterScreens::CategoryTitle(category), kTabFontSize);
+        lightLabel(engine, button->gameObject(), "Label", {0, 0, rect.width, rect.height},
+                   ChapterScreens::CategoryTitle(category), kTabFontSize);
         gallery->TabToggles[static_cast<std::size_t>(category)] = tab;
     }
     gallery->TabToggles[first]->SetIsOnWithoutNotify(true);
@@ -289,8 +275,8 @@ void buildGallery(engine::Engine& engine, MainMenuScene& menu, ChapterScreens& s
     }
 
     GameObject* grid = engine::CreateUIObjectAt(engine, "CGSelect", panelObject, kGridRect);
-    GameObject* thumbs = anchoredObject(engine, "CGChapterList", grid, {0, 1}, {0, 1}, {0, 0},
-                                        {kGridRect.width, kGridRect.height});
+    GameObject* thumbs = pointAnchored(engine, "CGChapterList", grid, {0, 1}, {0, 1}, {0, 0},
+                                       {kGridRect.width, kGridRect.height});
     auto* cgList = thumbs->AddComponent<ChapterList>();
     cgList->grid = kThumbGrid;
     gallery->ChapterTemplate = thumbnailButton(engine);
@@ -304,8 +290,8 @@ void buildGallery(engine::Engine& engine, MainMenuScene& menu, ChapterScreens& s
         engine::Button* button =
             engine::CreateButton(engine, ChapterScreens::CategoryButtonName(category), pickerObject, rect);
         button->gameObject()->GetComponent<engine::Image>()->color = kTabOnColor;
-        addLabel(engine, button->gameObject(), "Label", {0, 0, rect.width, rect.height},
-                 ChapterScreens::CategoryTitle(category), kPickerFontSize);
+        lightLabel(engine, button->gameObject(), "Label", {0, 0, rect.width, rect.height},
+                   ChapterScreens::CategoryTitle(category), kPickerFontSize);
         button->onClick.Add([pickerHandle, category] {
             if (pickerHandle)
                 pickerHandle->GoToGallery(category);

@@ -23,6 +23,7 @@
 #include "game/menu/UIState_Main_Setting.h"
 #include "scenes/ChapterScreens.h"
 #include "scenes/GameScenes.h"
+#include "scenes/SceneButtons.h"
 #include "scenes/SceneUI.h"
 #include "scenes/SettingsScreen.h"
 
@@ -59,36 +60,6 @@ constexpr float kSideButtonY = -24;
 constexpr float kSideButtonHiddenX = -200;
 // The hints: a card over the carousel, above the panel, and over the lone book.
 constexpr Rect kHintRects[] = {{1160, 620, 640, 170}, {640, 230, 640, 150}, {1160, 620, 640, 170}};
-
-engine::RectTransform* rectOf(engine::GameObject* object) {
-    return object->GetComponent<engine::RectTransform>();
-}
-
-engine::RichTextLabel* addLabel(engine::Engine& engine, engine::GameObject* parent, const std::string& name,
-                                Rect rect, const std::string& text, float size, Color color) {
-    engine::GameObject* object = engine::CreateUIObjectAt(engine, name, parent, rect);
-    auto* label = object->AddComponent<engine::RichTextLabel>();
-    label->SetFontSize(size);
-    label->SetAlignment(engine::TextAlignment::Middle);
-    label->color = color;
-    label->raycastTarget = false;
-    label->SetText(text);
-    return label;
-}
-
-// A UI object placed by its anchors, pivot and anchored position, as the states move it.
-engine::GameObject* anchoredObject(engine::Engine& engine, const std::string& name,
-                                   engine::GameObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
-                                   Vec2 position, Vec2 size) {
-    engine::GameObject* object = engine::CreateUIObject(engine, name, parent);
-    engine::RectTransform* rect = rectOf(object);
-    rect->anchorMin = anchorMin;
-    rect->anchorMax = anchorMax;
-    rect->pivot = pivot;
-    rect->anchoredPosition = position;
-    rect->sizeDelta = size;
-    return object;
-}
 
 engine::Button* sideButton(engine::Engine& engine, const std::string& name, engine::GameObject* parent,
                            const std::string& sprite) {
@@ -153,6 +124,13 @@ void MainMenuScene::Register(engine::SceneRegistry& registry) {
         steps.push_back(
             {step.weight, [state, build = std::move(step.build)](engine::Engine& engine) { build(engine); }});
     registry.Register(GameScenes::MainMenu, std::move(steps));
+    std::vector<DeclaredButton> buttons{{"Book*", "opens the chapters of that book (Book1, Book2, ...)"},
+                                        {GalleryButtonName, "opens the gallery"},
+                                        {SettingsButtonName, "opens the settings"},
+                                        {BackButtonName, "goes back to the main screen"}};
+    for (DeclaredButton& button : ChapterScreens::Buttons())
+        buttons.push_back(std::move(button));
+    SceneButtons::Declare(GameScenes::MainMenu, std::move(buttons));
 }
 
 void MainMenuScene::buildMainScreen(engine::Engine& engine) {
@@ -185,7 +163,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
     panelImage->sprite = "ui/menu_panel";
     panel->SetActive(false);
     galleryButton = engine::CreateButton(engine, GalleryButtonName, panel, kGalleryButtonRect);
-    galleryButton->gameObject()->GetComponent<engine::Image>()->sprite = "ui/menu_button";
+    galleryButton->gameObject()->GetComponent<engine::Image>()->sprite = "ui/popup_button";
     addPressBounce(*galleryButton);
     addLabel(engine, galleryButton->gameObject(), "Label",
              {0, 0, kGalleryButtonRect.width, kGalleryButtonRect.height}, "Gallery", kButtonFontSize,
@@ -204,7 +182,7 @@ void MainMenuScene::buildMainScreen(engine::Engine& engine) {
         auto* card = hint->AddComponent<engine::Image>();
         card->sprite = "ui/menu_hint";
         card->raycastTarget = false;
-        addLabel(engine, hint, "Text", {30, 0, rect.width - 60, rect.height}, texts[stage], kHintFontSize,
+        addLabel(engine, hint, "Text", {70, 0, rect.width - 100, rect.height}, texts[stage], kHintFontSize,
                  kInkColor);
         hint->SetActive(false);
         tutorial->TutorialObjects.emplace_back(group);

@@ -14,6 +14,7 @@ class Button;
 class Engine;
 class GameObject;
 class Image;
+class RectTransform;
 }  // namespace engine
 
 // A label that lets the pointer through.
@@ -29,5 +30,13 @@ engine::FontFamily boldFamily();
 engine::RichTextLabel* makeButton(engine::Engine& engine, const std::string& name, engine::GameObject* parent,
                                   engine::Rect rect, const std::string& sprite,
                                   std::function<void()> onClick);
+// A label that lets the pointer through, centred in its rectangle, with its text.
+engine::RichTextLabel* addLabel(engine::Engine& engine, engine::GameObject* parent, const std::string& name,
+                                engine::Rect rect, const std::string& text, float size, engine::Color color);
+// A UI object placed by its anchors, pivot and anchored position, as the menu states move it.
+engine::GameObject* anchoredObject(engine::Engine& engine, const std::string& name,
+                                   engine::GameObject* parent, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
+                                   engine::Vec2 pivot, engine::Vec2 position, engine::Vec2 size);
+engine::RectTransform* rectOf(engine::GameObject* object);
 // The springy press every menu button gives.
 void addPressBounce(engine::Button& button);

@@ -294,4 +294,32 @@ TEST_F(ChapterRun, TheDesktopPlayerLaunchesAndPlaysAChapterFromTheServerToo) {
               (nlohmann::json::array({{{"dependency_key", "met_1"}, {"dependency_value", "yes"}}})));
 }
 
+// The demo book as it is packed and catalogued: a new player plays its first chapter through the
+// chapter run, its choices answered, and leaves it completed for the menu.
+TEST(DemoChapterRun, TheFirstChapterOfTheDemoBookPlaysToItsEndAgainstTheServer) {
+    SettingsScope settings;
+    Scratch scratch;
+    servertest::ReferenceServer server([](devserver::ServerOptions& options) {
+        options.catalogText.clear();
+        options.catalogPath = VELORATH_DEMO_CATALOG;
+        options.contentDir = VELORATH_DEMO_BUNDLES;
+    });
+    engine::Settings::Current().Set("CONTENT_CACHE_DIR", (scratch.path / "cache").string());
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCommand({"--server", server.Base(), "--chapter", "1,1", "--tap-every", "2", "--prompt",
+                          "Robin", "--choose", "L"},
+                         out, err),
+              0)
+        << err.str();
+    const Events all = parse(out.str());
+    ASSERT_EQ(named(all, "Chapter").size(), 1u);
+    EXPECT_EQ(named(all, "Completed").size(), 1u) << named(all, "Stopped").back();
+    EXPECT_EQ(named(all, "Stopped").back()["reason"], "menu");
+    // The choices of the chapter went to the server as its story keys.
+    bool keysSaved = false;
+    for (const auto& request : named(all, "Request"))
+        keysSaved = keysSaved || request["fields"].value("dependency_data", "").starts_with("[{");
+    EXPECT_TRUE(keysSaved);
+}
+
 }  // namespace

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
+#include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
 #include "game/account/BookList.h"
 #include "game/account/GameStatus.h"
 #include "game/affinity/Affinity.h"
@@ -42,7 +45,7 @@ TEST_F(MainMenuFlow, TheMenuLogsInLoadsTheCatalogueAndTheAffinityTablesAndOpensT
     // The carousel holds the catalogue's main book, named for presses, with its cover.
     engine::GameObject* book = eng.FindObject(MainMenuScene::BookButtonName(1));
     ASSERT_NE(book, nullptr);
-    EXPECT_EQ(book->GetComponent<engine::Image>()->sprite, "cover_1");
+    EXPECT_EQ(book->GetComponent<engine::Image>()->sprite, "bg/harbour_dusk");
     EXPECT_EQ(menu->UI->BookSelect->BookButtonObjects.size(), 1u);
 }
 
@@ -203,6 +206,72 @@ TEST_F(MainMenuFlow, APlayingChapterContinuesWithoutTheServerAfterOneSecond) {
     EXPECT_TRUE(launched);
     EXPECT_EQ(countLines(server.LogLines(), "updateUserAction"), requestsBefore);
     EXPECT_EQ(GameStatus::Instance()->CurrentChapterType(), GameStatus::ChapterType::Story);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainMenuFlow, AGalleryChapterPlaysAtOnceWithoutTheServer) {
+    newPlayer();
+    MainMenu* menu = openMenuAndWait();
+    std::shared_ptr<ChapterStatus> memory = PlayerAccount::Instance()->GetSaveData(104, 1);
+    const int actionsBefore = countLines(server.LogLines(), "updateUserAction");
+    std::vector<std::string> launches;
+    menu->Launching.Add([&](const ChapterStatus& chapter, GameStatus::ChapterType type) {
+        launches.push_back(chapter.bundle_name() + (type == GameStatus::ChapterType::CG ? " CG" : " ?"));
+    });
+
+    menu->StartCG(memory);
+    EXPECT_EQ(launches, std::vector<std::string>{"bk104_ch1 CG"});
+    EXPECT_TRUE(LoadingBar::Instance()->ShowingIcon());
+    EXPECT_TRUE(LoadingBar::Instance()->ShowingImage());
+    EXPECT_EQ(GameStatus::Instance()->CurrentChapter, memory);
+    ASSERT_TRUE(stepUntil([&] { return activeScene() == GameScenes::Story; }));
+    EXPECT_EQ(countLines(server.LogLines(), "updateUserAction"), actionsBefore);
+}
+
+class CarouselInput : public menutest::MenuGameFixture {
+protected:
+    CarouselInput() : MenuGameFixture(menutest::kShelf) {}
+
+    // The middle of book i's cover, in canvas units, with the carousel scrolled to `scrolledX`.
+    static engine::Vec2 cover(int i, float scrolledX) { return {224 + 361.0f * i + scrolledX, 920 - 365}; }
+};
+
+TEST_F(CarouselInput, ADragAcrossTheCoversScrollsTheCarouselAndATapSelectsABook) {
+    newPlayer();
+    MainMenu* menu = openMenuAndWait();
+    harness.StepFor(1);
+    BookSelect* books = menu->UI->BookSelect.Get();
+    ASSERT_EQ(books->BookButtonObjects.size(), 7u);
+    engine::RectTransform* content = books->scroll->content.Get();
+
+    engine::InputDispatcher& input = eng.Input();
+    input.QueuePointerDown(cover(1, 0));
+    for (int step = 1; step <= 10; ++step)
+        input.QueuePointerMove(cover(1, 0) - engine::Vec2(40.0f * step, 0));
+    input.QueuePointerUp(cover(1, 0) - engine::Vec2(400, 0));
+    harness.Step();
+    const float scrolled = content->anchoredPosition.x;
+    EXPECT_LT(scrolled, -300) << "the drag moved the covers";
+    for (auto& book : books->BookButtonObjects)
+        EXPECT_TRUE(book->interactable) << "a drag is no press";
+    harness.StepFor(1);
+
+    const float rested = content->anchoredPosition.x;
+    input.QueuePointerDown(cover(3, rested));
+    input.QueuePointerUp(cover(3, rested));
+    harness.Step();
+    for (auto& book : books->BookButtonObjects)
+        EXPECT_FALSE(book->interactable) << "the carousel went into its selection";
+    harness.StepFor(2.5);
+    EXPECT_EQ(menu->UI->BookSelect->BookButtonObjects[3]
+                  ->gameObject()
+                  ->GetComponent<engine::RectTransform>()
+                  ->anchoredPosition,
+              BookSelect::HomeSlot);
+    EXPECT_FLOAT_EQ(content->anchoredPosition.x, 0);
 }
 
 }  // namespace

@@ -34,7 +34,20 @@ inline constexpr const char* kCatalogue =
     R"({"banner_list": [],
     "category_list": [{"category_id": 1, "category_name": "Romance", "book_list": [
         {"book_id": 1, "category_id": 1, "released_chapter": 5, "total_chapter": 5, "book_name": "Harbour Lights",
-         "book_image": "cover_1", "is_release": true, "chapter_prices": {"2": 999}}]}]})";
+         "book_image": "bg/harbour_dusk", "is_release": true, "chapter_prices": {"2": 999}}]},
+      {"category_id": 4, "category_name": "Memories", "book_list": [
+        {"book_id": 104, "category_id": 4, "released_chapter": 1, "total_chapter": 1, "book_name": "cg_ferry",
+         "book_image": "cg_ferry_thumb", "is_release": true}]}]})";
+// Seven books of the main category, more than the carousel shows at once.
+inline constexpr const char* kShelf =
+    R"({"banner_list": [], "category_list": [{"category_id": 1, "category_name": "Romance", "book_list": [
+        {"book_id": 1, "category_id": 1, "released_chapter": 1, "total_chapter": 1, "book_name": "One", "book_image": "a"},
+        {"book_id": 2, "category_id": 1, "released_chapter": 1, "total_chapter": 1, "book_name": "Two", "book_image": "a"},
+        {"book_id": 3, "category_id": 1, "released_chapter": 1, "total_chapter": 1, "book_name": "Three", "book_image": "a"},
+        {"book_id": 4, "category_id": 1, "released_chapter": 1, "total_chapter": 1, "book_name": "Four", "book_image": "a"},
+        {"book_id": 5, "category_id": 1, "released_chapter": 1, "total_chapter": 1, "book_name": "Five", "book_image": "a"},
+        {"book_id": 6, "category_id": 1, "released_chapter": 1, "total_chapter": 1, "book_name": "Six", "book_image": "a"},
+        {"book_id": 7, "category_id": 1, "released_chapter": 1, "total_chapter": 1, "book_name": "Seven", "book_image": "a"}]}]})";
 
 inline constexpr const char* kAffinityDictionary =
     R"({"affinityKeys": [{"key": "bk1_ch1_maren", "book": 1, "chapter": 1, "AffinityTarget": 1, "AffinityAmount": 10}],
@@ -44,8 +57,11 @@ inline constexpr const char* kUnlockables =
 
 class MenuGameFixture : public ::testing::Test {
 protected:
+    explicit MenuGameFixture(const char* catalogue = kCatalogue) : catalogue(catalogue) {}
+
+    const char* catalogue;
     servertest::ReferenceServer server{
-        [](devserver::ServerOptions& options) { options.catalogText = kCatalogue; }};
+        [this](devserver::ServerOptions& options) { options.catalogText = catalogue; }};
     contenttest::ContentServer content;
     std::filesystem::path root = server.Folder() / "client";
     // Before the engine, so that its HTTP client takes the settings.
@@ -80,6 +96,10 @@ protected:
             archives.Add("bookcover/bk1_ch" + std::to_string(c),
                          contenttest::pack({{"bk1_ch" + std::to_string(c) + ".png", "p"}}));
         archives.Add("bookcover/bk1_locked", contenttest::pack({{"bk1_locked.png", "p"}}));
+        // The first chapter's cover of each other book of the shelf.
+        for (int b = 2; b <= 7; ++b)
+            archives.Add("bookcover/bk" + std::to_string(b) + "_ch1",
+                         contenttest::pack({{"bk" + std::to_string(b) + "_ch1.png", "p"}}));
     }
 
     void SetUp() override {

@@ -13,6 +13,7 @@
 #include "game/content/LoadingBar.h"
 #include "game/content/Operation_LoadAssetBundle.h"
 #include "game/content/SceneLoader.h"
+#include "game/core/GameTrace.h"
 #include "game/menu/MenuUI.h"
 #include "game/popup/AlertPopup.h"
 #include "game/popup/ModalPopup.h"
@@ -24,6 +25,20 @@
 namespace {
 
 constexpr const char* StoryScene = "Story";
+
+const char* chapterTypeName(GameStatus::ChapterType type) {
+    switch (type) {
+        case GameStatus::ChapterType::Story:
+            return "Story";
+        case GameStatus::ChapterType::CG:
+            return "CG";
+        case GameStatus::ChapterType::Prologue:
+            return "Prologue";
+        case GameStatus::ChapterType::Not_Set:
+            break;
+    }
+    return "Not_Set";
+}
 
 // The loading overlay swallows every press, so a popup the player must answer goes up with the busy
 // icon down; the icon comes back once it is answered, for the step that follows.
@@ -154,6 +169,7 @@ void MainMenu::enterStory(const std::shared_ptr<ChapterStatus>& chapter, GameSta
     status->CurrentChapter = chapter;
     status->SetCurrentChapterType(type);
     Launching.Invoke(*chapter, type);
+    GameTrace::ChapterLaunched().Invoke(chapter->book_id, chapter->chapter_id, chapterTypeName(type));
     SceneLoader::Instance()->LoadScene(StoryScene);
 }
 

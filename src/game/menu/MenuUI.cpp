@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "game/account/BookList.h"
 #include "game/account/GameStatus.h"
+#include "game/core/GameTrace.h"
 #include "game/menu/UIState_Main_Gallery.h"
 #include "game/menu/UIState_Main_Main.h"
 
@@ -48,8 +49,10 @@ void MenuUI::ChangeState(State* newState) {
     if (State* old = activeState.Get())
         old->OnExit(this);
     activeState = newState;
-    if (newState)
+    if (newState) {
         newState->OnEnter(this);
+        GameTrace::MenuStateChanged().Invoke(StateName(newState));
+    }
     StateChanged.Invoke(newState);
 }
 

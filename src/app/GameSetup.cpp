@@ -1,0 +1,98 @@
+#include "app/GameSetup.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/StoryLaunch.h"
+
+#include "engine/AssetFolders.h"
+#include "engine/Engine.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Settings.h"
+#include "engine/services/SocialLogin.h"
+#include "scenes/GameScenes.h"
+#include "scenes/PersistentOverlay.h"
+
+namespace {
+
+std::string withSlash(std::string url) {
+    if (!url.ends_with('/'))
+        url += '/';
+    return url;
+}
+
+}  // namespace
+
+bool ParsePress(const std::string& text, PressAt& out) {
+    const std::size_t at = text.rfind('@');
+    if (at == std::string::npos || at == 0)
+        return false;
+    out.button = text.substr(0, at);
+    return ParseSeconds(text.substr(at + 1), out.seconds) && out.seconds >= 0;
+}
+
+bool ParseGameLaunchOption(const std::vector<std::string>& args, std::size_t& i, GameLaunchOptions& o,
+                           std::optional<std::string>& error) {
+    if (ParseAnswerOption(args, i, o.answers, error))
+        return true;
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size() && !args[i + 1].empty();
+    auto text = [&](std::string& into, const char* what) {
+        if (hasValue)
+            into = args[++i];
+        else
+            error = a + " needs " + what;
+        return true;
+    };
+    if (a == "--server")
+        return text(o.server, "the game server's URL");
+    if (a == "--content-url")
+        return text(o.contentUrl, "the content server's URL");
+    if (a == "--profile")
+        return text(o.profile, "a profile name");
+    if (a == "--screenshot")
+        return text(o.screenshot, "a file name");
+    if (a == "--size") {
+        if (!hasValue || !ParseWindowSize(args[++i], o.width, o.height))
+            error = "--size needs WIDTHxHEIGHT in pixels";
+        return true;
+    }
+    if (a == "--press") {
+        PressAt press;
+        if (!hasValue || !ParsePress(args[++i], press))
+            error = "--press needs NAME@SECONDS";
+        else
+            o.presses.push_back(std::move(press));
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::string> FinishGameLaunchOptions(GameLaunchOptions& o) {
+    std::stable_sort(o.presses.begin(), o.presses.end(),
+                     [](const PressAt& a, const PressAt& b) { return a.seconds < b.seconds; });
+    return CheckGameSeconds("--press", o.presses.empty() ? 0 : o.presses.back().seconds);
+}
+
+GameSetup::GameSetup(const std::string& profile, const std::string& server, const std::string& contentUrl) {
+    store = profile.empty() ? std::make_unique<engine::MemoryKeyValueStore>()
+                            : engine::SqliteKeyValueStore::Open(engine::DefaultProfileStorePath(profile));
+    engine::PlayerPrefs::SetStore(store.get());
+    engine::Settings& settings = engine::Settings::Current();
+    settings.Set("GAME_SERVER_URL", withSlash(server));
+    settings.Set("ASSETBUNDLE_SERVER_URL",
+                 contentUrl.empty() ? withSlash(server) + "vantrel2bundle/" : withSlash(contentUrl));
+}
+
+GameSetup::~GameSetup() {
+    engine::PlayerPrefs::SetStore(nullptr);
+}
+
+void GameSetup::Prepare(engine::Engine& engine) const {
+    engine::LocalSocialLogin::Shared().Reset();
+    const std::string contentFolder = engine::AssetFolders::GameContentFolder();
+    engine::AssetFolders::SetRoots(contentFolder.empty() ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{contentFolder});
+    GameScenes::Register(engine.Scenes(), contentFolder.empty() ? "." : contentFolder);
+    PersistentOverlay::Build(engine);
+}

@@ -1,0 +1,105 @@
+// The menu's main screen drawn by the desktop renderer with the game's art, against the reference
+// server: the backdrop, the title bar, the catalogue's covers in the carousel, the panel and the hint.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "app/desktop/SceneRenderer.h"
+#include "engine/AssetFolders.h"
+#include "engine/ui/FadeGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RichTextLabel.h"
+#include "game/menu/BookSelect.h"
+#include "game/menu/Tutorial.h"
+#include "game/menu/UIState_Main_Main.h"
+#include "scenes/MenuGameFixture.h"
+
+namespace {
+
+class MainScreenDrawingTest : public menutest::MenuGameFixture {
+protected:
+    static constexpr int kWidth = 960, kHeight = 540;
+
+    void SetUp() override {
+        MenuGameFixture::SetUp();
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(sdl, nullptr) << SDL_GetError();
+        renderer = std::make_unique<desktop::SceneRenderer>(sdl);
+        // Tests run away from the repository, so the art is named in full: the menu's frames in
+        // content/ui, the covers (the demo's backgrounds here) in content/demo.
+        const std::string content = std::string(VELORATH_SOURCE_DIR) + "/content";
+        engine::AssetFolders::SetRoots({content, content + "/demo"});
+    }
+    void TearDown() override {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        MenuGameFixture::TearDown();
+    }
+    SDL_Color at(float canvasX, float canvasY) const {
+        const int x = static_cast<int>(canvasX * kWidth / 1920);
+        const int y = static_cast<int>((1080 - canvasY) * kHeight / 1080);
+        auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
+        return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255};
+    }
+    // The text of the label at that path below the menu's canvas.
+    std::string labelText(const std::string& path) {
+        engine::GameObject* canvas = eng.FindObject("MenuCanvas");
+        engine::GameObject* object = canvas ? canvas->Find(path) : nullptr;
+        auto* label = object ? object->GetComponent<engine::RichTextLabel>() : nullptr;
+        return label ? label->VisibleText() : "";
+    }
+
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<desktop::SceneRenderer> renderer;
+};
+
+TEST_F(MainScreenDrawingTest, TheMainScreenShowsTheTitleTheCoversThePanelAndTheFirstHint) {
+    newPlayer();
+    prefs.SetInt("TUTORIAL_STAGE", 2);
+    MainMenu* menu = openMenuAndWait();
+    ASSERT_NE(menu, nullptr);
+    harness.StepFor(1.5);
+    renderer->Draw(eng);
+    SDL_RenderFlush(sdl);
+    const std::string shot = testing::TempDir() + "main_screen_" + std::to_string(getpid()) + ".png";
+    IMG_SavePNG(surface, shot.c_str());
+
+    // The dusk backdrop: dark violet at the top corner, warmer towards the middle.
+    const SDL_Color sky = at(40, 1040);
+    EXPECT_LT(sky.r + sky.g + sky.b, 300) << shot;
+    EXPECT_GT(sky.b, sky.g) << shot;
+    // The rose title bar hangs 40 below the top edge, its text in the middle.
+    const SDL_Color title = at(700, 1000);
+    EXPECT_GT(title.r, 200) << shot;
+    EXPECT_GT(title.r, title.g + 60) << shot;
+    EXPECT_EQ(labelText("CharacterSelectTitle/Text"), "Choose Your Story");
+    // The book's cover in the first slot of the carousel (the demo's harbour at dusk) with its name.
+    const SDL_Color cover = at(224, 700);
+    EXPECT_NE(cover.r + cover.g + cover.b, 0) << shot;
+    EXPECT_EQ(labelText("BookCarousel/Content/Book1/Name"), "Harbour Lights");
+    // The dark panel along the bottom edge with its rose gallery button.
+    const SDL_Color panel = at(300, 100);
+    EXPECT_LT(panel.r + panel.g + panel.b, 200) << shot;
+    const SDL_Color gallery = at(960, 60);
+    EXPECT_GT(gallery.r, gallery.g + 40) << shot;
+    EXPECT_EQ(labelText("ButtonPanel/GalleryButton/Label"), "Gallery");
+    // The first visit's hint, faded in over the carousel.
+    Tutorial* tutorial = menu->UI->GetState<UIState_Main_Main>()->tutorial.Get();
+    ASSERT_NE(tutorial->ActiveTutorialObject(), nullptr);
+    EXPECT_FLOAT_EQ(tutorial->ActiveTutorialObject()->alpha, 1);
+    EXPECT_EQ(labelText("TutorialHints/Hint2/Text"), "Welcome! Tap a book to choose a chapter");
+    const SDL_Color hint = at(1300, 705);
+    EXPECT_GT(hint.r + hint.g + hint.b, 660) << "the cream card, " << shot;
+}
+
+}  // namespace
