@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -100,8 +101,9 @@ protected:
 SDL_Color pixel(SDL_Surface* picture, int x, int y) {
     SDL_Color c{};
     const auto* row = static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch;
-    const std::uint32_t value =
-        *reinterpret_cast<const std::uint32_t*>(row + x * picture->format->BytesPerPixel);
+    // A pixel of a 24-bit picture is neither aligned nor four bytes long.
+    std::uint32_t value = 0;
+    std::memcpy(&value, row + x * picture->format->BytesPerPixel, picture->format->BytesPerPixel);
     SDL_GetRGB(value, picture->format, &c.r, &c.g, &c.b);
     return c;
 }

@@ -37,7 +37,8 @@ TEST(APICaller, DeliversEveryReplyThatFlagsNoServerErrorUnchanged) {
     };
     for (const auto& [reply, what] : cases) {
         LogCapture log;
-        Peer peer([&](const SeenRequest&) { return reply; });
+        // Lambdas take copies of the bindings, which not every compiler lets them capture.
+        Peer peer([&, sent = reply](const SeenRequest&) { return sent; });
         UseServer(peer.Base());
         Frames f;
         Outcome outcome;
@@ -152,7 +153,7 @@ TEST(APICallerServerError, ShowsTheAlertByCodeAndGoesBackToLoginWithoutCallingBa
         AlertPopup::ShowDefault({"Queued", "waiting", "Fine", nullptr});
         Outcome outcome;
         bool replied = false;
-        APICaller::Instance()->ReplyReceived.Add([&](const APICall&, const APIReply& r) {
+        APICaller::Instance()->ReplyReceived.Add([&, code = code](const APICall&, const APIReply& r) {
             replied = true;
             EXPECT_EQ(r.status_code, code);
         });
