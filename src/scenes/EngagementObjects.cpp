@@ -2,6 +2,8 @@
 
 #include "engine/Engine.h"
 #include "engine/services/LocalNotificationScheduler.h"
+#include "engine/ui/Button.h"
+#include "game/engagement/AnalyticsEventButton.h"
 #include "game/engagement/AttributionHandler.h"
 #include "game/engagement/ComebackNotification.h"
 #include "game/engagement/DailyNotification.h"
@@ -17,4 +19,15 @@ EngagementObjects EngagementObjects::Build(engine::Engine& engine) {
     built.push = built.notifications->AddComponent<PushNotificationSetup>();
     built.attribution = engine.CreateObject("AttributionReceiver")->AddComponent<AttributionHandler>();
     return built;
+}
+
+AnalyticsEventButton* EngagementObjects::ReportClicks(engine::Button& button, std::string eventName) {
+    auto* reporter = button.gameObject()->AddComponent<AnalyticsEventButton>();
+    reporter->SetEventName(std::move(eventName));
+    engine::Handle<AnalyticsEventButton> handle(reporter);
+    button.onClick.Add([handle] {
+        if (AnalyticsEventButton* r = handle.Get())
+            r->LogEvent();
+    });
+    return reporter;
 }

@@ -5,11 +5,15 @@
 // scene that holds them starts; the start-up scene holds them, so each launch of the game adds its two
 // reminders once.
 
+#include <string>
+
 namespace engine {
+class Button;
 class Engine;
 class GameObject;
 }  // namespace engine
 
+class AnalyticsEventButton;
 class AttributionHandler;
 class ComebackNotification;
 class DailyNotification;
@@ -24,4 +28,6 @@ struct EngagementObjects {
 
     // Adds them to the active scene.
     static EngagementObjects Build(engine::Engine& engine);
+    // Makes each click of the button report the event `eventName`.
+    static AnalyticsEventButton* ReportClicks(engine::Button& button, std::string eventName);
 };

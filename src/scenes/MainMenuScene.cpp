@@ -22,6 +22,7 @@
 #include "game/menu/UIState_Main_Main.h"
 #include "game/menu/UIState_Main_Setting.h"
 #include "scenes/ChapterScreens.h"
+#include "scenes/EngagementObjects.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SceneButtons.h"
 #include "scenes/SceneUI.h"
@@ -239,6 +240,7 @@ void MainMenuScene::bind(engine::Engine& engine) {
         if (ui)
             goBack(*ui);
     });
+    EngagementObjects::ReportClicks(*settingsButton, SettingsEventName);
     MainMenuScene* self = this;
     engine::Engine* eng = &engine;
     mainMenu->CatalogueLoaded.Add([self, eng] { self->FillCarousel(*eng); });

@@ -31,6 +31,8 @@ struct MainMenuScene {
     static constexpr const char* BackButtonName = "BackButton";
     static constexpr const char* SettingsButtonName = "SettingsButton";
     static constexpr const char* GalleryButtonName = "GalleryButton";
+    // Reported by the settings button at each press.
+    static constexpr const char* SettingsEventName = "settings_button_pressed";
     static constexpr const char* DailyRewardButtonName = "DailyRewardButton";
     // "Book1", "Book2", ...: the carousel's button of that book ID.
     static std::string BookButtonName(int bookID);

@@ -64,6 +64,7 @@ TEST_F(ChapterScreensFlow, TheGalleryButtonOpensTheGalleryOnItsFirstTabAndTheBac
     ASSERT_NE(menu, nullptr);
     harness.StepFor(0.7);
     ASSERT_TRUE(press(MainMenuScene::GalleryButtonName));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Analytics event 'gallery_button_pressed'"));
     auto* gallery = menu->UI->GetState<UIState_Main_Gallery>();
     EXPECT_EQ(menu->UI->ActiveState(), gallery);
     EXPECT_EQ(gallery->ListedCategory(), 3);

@@ -6,9 +6,12 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/analytics/AnalyticsClient.h"
 #include "engine/services/AttributionClient.h"
 #include "engine/services/NotificationStore.h"
 #include "engine/services/PushService.h"
+#include "engine/ui/Button.h"
+#include "game/engagement/AnalyticsEventButton.h"
 #include "game/engagement/AttributionHandler.h"
 
 namespace {
@@ -43,6 +46,28 @@ TEST(EngagementObjects, WithTheShippedSettingsEachSceneStartAddsTwoRemindersAndA
     engine::PlayerPrefs::SetStore(nullptr);
     engine::NotificationStore::SetCurrent(nullptr);
     engine::Settings::SetCurrent(saved);
+}
+
+// Each click reports once; a click after the reporter is gone reports nothing.
+TEST(EngagementObjects, AButtonThatReportsItsClicks) {
+    struct Recording : engine::AnalyticsClient {
+        std::vector<std::string> names;
+        void LogEvent(std::string_view name, std::span<const engine::AnalyticsParameter>) override {
+            names.emplace_back(name);
+        }
+    } recording;
+    engine::Analytics::SetClient(&recording);
+    engine::Harness harness;
+    auto* button = harness.engine().CreateObject("SettingsButton")->AddComponent<engine::Button>();
+    AnalyticsEventButton* reporter = EngagementObjects::ReportClicks(*button, "settings_button_pressed");
+    button->onClick.Invoke();
+    button->onClick.Invoke();
+    harness.engine().Destroy(reporter);
+    harness.Step();
+    button->onClick.Invoke();
+    engine::Analytics::SetClient(nullptr);
+    EXPECT_EQ(recording.names,
+              (std::vector<std::string>{"settings_button_pressed", "settings_button_pressed"}));
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ protected:
     explicit MenuGameFixture(const char* catalogue = kCatalogue) : catalogue(catalogue) {}
 
     const char* catalogue;
+    // The settings of the tests that run after this one in the same process are their own again.
+    struct RestoredSettings {
+        engine::Settings previous = engine::Settings::Current();
+        ~RestoredSettings() { engine::Settings::SetCurrent(std::move(previous)); }
+    } restoredSettings;
     servertest::ReferenceServer server{
         [this](devserver::ServerOptions& options) { options.catalogText = catalogue; }};
     contenttest::ContentServer content;

@@ -1,10 +1,10 @@
 #include "game/rewards/DailyRewardButton.h"
 
-#include "engine/Log.h"
+#include "engine/analytics/AnalyticsClient.h"
 #include "game/rewards/DailyReward.h"
 
 void DailyRewardButton::Press() {
-    engine::Log::Info(std::string("[Analytics] ") + AnalyticsEvent);
+    engine::Analytics::LogEvent(AnalyticsEvent);
     if (DailyReward* reward = DailyReward::Instance())
         reward->OpenRewardPopup(nullptr);
 }

@@ -194,7 +194,7 @@ TEST_F(DailyRewardTest, AWatchedVideoIsReportedAndTheGainConfirmed) {
     EXPECT_EQ(account->KeyCount(), balance + 5);
     EXPECT_EQ(account->DailyRewardTimes(), 2);
     EXPECT_EQ(claimsSeenByServer(), 1);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "[Analytics] daily_reward_button_pressed"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Analytics event 'daily_reward_button_pressed'"));
 
     reward->OpenRewardPopup([&] { ++callbacks; });
     answer("Collect Free Diamonds! (2/3)", DailyReward::WatchButton);
