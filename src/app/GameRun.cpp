@@ -12,6 +12,7 @@
 #include "app/NotificationDisplay.h"
 #include "app/ScriptedAnswers.h"
 #include "app/StoryLaunch.h"
+#include "app/StoryTranscript.h"
 #include "app/Transcript.h"
 #include "app/desktop/DesktopWindow.h"
 #include "app/desktop/SceneRenderer.h"
@@ -22,8 +23,11 @@
 #include "engine/loading/SceneRegistry.h"
 #include "engine/net/HttpClient.h"
 #include "engine/ui/RichTextLabel.h"
+#include "game/story/DialogueSystem.h"
+#include "game/story/Story.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SceneButtons.h"
+#include "scenes/StoryScene.h"
 
 namespace {
 
@@ -35,6 +39,8 @@ struct GameOptions : GameLaunchOptions {
     bool lineBuffered = false;
     std::optional<engine::WallClock::TimePoint> wallClock;  // the local time the run starts at
     bool verbose = false;
+    // --tap-every and --taps, read as the story runner reads them.
+    StoryOptions story;
 };
 
 const std::string kUsage =
@@ -42,7 +48,7 @@ const std::string kUsage =
         "usage: velorath run --game --server URL [--content-url URL] [--press NAME@SECONDS]...\n"
         "                    [--profile NAME] [--dt S] [--max-seconds S] [--stop-on-scene NAME]\n"
         "                    [--screenshot FILE.png [--size WxH]] [--wall-clock YYYY-MM-DDTHH:MM:SS]\n"
-        "                    [--line-buffered] [--verbose] ") +
+        "                    [--tap-every S] [--taps T1,T2,...] [--line-buffered] [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath run --game --list-buttons\n"
@@ -54,7 +60,10 @@ const std::string kUsage =
     "The run stops after --max-seconds (300) or once --stop-on-scene's scene is active; --screenshot then\n"
     "saves its last frame as a PNG (1280x720 unless --size says otherwise; without a display, set\n"
     "SDL_VIDEODRIVER=dummy) and lists the texts it shows. The wall clock, which scheduled notifications\n"
-    "follow, starts at the real time, or at --wall-clock in local time, and moves with the game time.\n";
+    "follow, starts at the real time, or at --wall-clock in local time, and moves with the game time.\n"
+    "While a chapter plays in the \"Story\" scene, --tap-every taps the story every S seconds and --taps at\n"
+    "those times, both counted from the chapter's start; a tap on the chapter-complete panel presses its\n"
+    "Continue. --prompt answers the name prompt and --choose the choices, as in a story run.\n";
 
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -79,6 +88,8 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameO
             o.lineBuffered = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--tap-every" || a == "--taps") {
+            ParseStoryOption(args, i, o.story, problem);
         } else if (a == "--stop-on-scene") {
             problem = text(o.stopOnScene, "a scene name");
         } else if (a == "--wall-clock") {
@@ -103,6 +114,9 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameO
         return problem;
     if (auto problem = CheckGameSeconds("--max-seconds", o.maxSeconds))
         return problem;
+    if (auto problem = CheckTapEvery(o.story, o.dt))
+        return problem;
+    std::sort(o.story.taps.begin(), o.story.taps.end());
     return FinishGameLaunchOptions(o);
 }
 
@@ -201,7 +215,21 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
         }
     } sinkGuard{sink};
 
-    setup.Prepare(engine);
+    // Each chapter's story scene, as its scene load builds it: its rows, texts and chapter events go into
+    // the transcript, and the taps count from the chapter's start.
+    StoryTranscript storyEvents(transcript, StoryTranscript::Overlay::Elsewhere);
+    engine::Handle<DialogueSystem> tapped;
+    std::optional<double> playingSince;
+    TapSchedule schedule(options.story);
+    setup.Prepare(engine, [&](StoryScene& scene) {
+        storyEvents.Attach(scene);
+        tapped = engine::Handle<DialogueSystem>(scene.dialogueSystem);
+        playingSince.reset();
+        scene.story->ChapterBegan.Add([&](const ChapterStatus&, GameStatus::ChapterType, int, bool) {
+            playingSince = static_cast<double>(harness.Frame()) * options.dt;
+            schedule = TapSchedule(options.story);
+        });
+    });
     RunWallClock wallClock(engine, options.wallClock);
     TranscribeNotifications(StartNotificationDelivery(engine), transcript);
     GameTranscript events(transcript, engine);
@@ -225,12 +253,18 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
              nextPress < options.presses.size() && options.presses[nextPress].seconds <= frameEnd + kEpsilon;
              ++nextPress)
             press(engine, transcript, events.SceneName(), options.presses[nextPress].button);
+        if (playingSince && events.SceneName() == GameScenes::Story) {
+            const int taps = schedule.TakeDue(frameEnd - *playingSince);
+            for (int i = 0; i < taps; ++i)
+                engine.QueueFrameStartAction([&tapped] { TapStory(tapped); });
+        }
         // Frames wait briefly for the server between them, so that game time does not race ahead of a
         // reply on a loaded machine.
         if (engine::HttpClient::Current().Running() > 0)
             engine::HttpClient::Current().WaitForActivity(20);
         harness.Step();
         events.AfterFrame();
+        storyEvents.AfterFrame();
         answers.AfterFrame();
     }
     if (!options.screenshot.empty())

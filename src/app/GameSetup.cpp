@@ -1,6 +1,7 @@
 #include "app/GameSetup.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/StoryLaunch.h"
@@ -88,11 +89,11 @@ GameSetup::~GameSetup() {
     engine::PlayerPrefs::SetStore(nullptr);
 }
 
-void GameSetup::Prepare(engine::Engine& engine) const {
+void GameSetup::Prepare(engine::Engine& engine, std::function<void(StoryScene&)> storyBuilt) const {
     engine::LocalSocialLogin::Shared().Reset();
     const std::string contentFolder = engine::AssetFolders::GameContentFolder();
     engine::AssetFolders::SetRoots(contentFolder.empty() ? std::vector<std::string>{}
                                                          : std::vector<std::string>{contentFolder});
-    GameScenes::Register(engine.Scenes(), contentFolder.empty() ? "." : contentFolder);
+    GameScenes::Register(engine.Scenes(), contentFolder.empty() ? "." : contentFolder, std::move(storyBuilt));
     PersistentOverlay::Build(engine);
 }

@@ -4,6 +4,7 @@
 // the game's own content folder, its scenes and the overlay over them. The caller then loads "Login".
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ namespace engine {
 class Engine;
 class KeyValueStore;
 }  // namespace engine
+struct StoryScene;
 
 // A press on a named button at a game time, as --press NAME@SECONDS gives it.
 struct PressAt {
@@ -53,8 +55,9 @@ public:
     GameSetup& operator=(const GameSetup&) = delete;
 
     // Registers the scenes with their art in the game's content folder and builds the overlay; the
-    // social-login stand-in starts afresh, as in a new process.
-    void Prepare(engine::Engine& engine) const;
+    // social-login stand-in starts afresh, as in a new process. `storyBuilt` hears of each story
+    // scene a scene load builds.
+    void Prepare(engine::Engine& engine, std::function<void(StoryScene&)> storyBuilt = {}) const;
 
 private:
     std::unique_ptr<engine::KeyValueStore> store;

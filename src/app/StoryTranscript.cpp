@@ -64,7 +64,15 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
 }
 
 StoryTranscript::StoryTranscript(Transcript& out, bool traceText, bool traceStage)
-    : out(out), traceText(traceText), traceStage(traceStage), overlay(out) {
+    : StoryTranscript(out, Overlay::Included) {
+    this->traceText = traceText;
+    this->traceStage = traceStage;
+}
+
+StoryTranscript::StoryTranscript(Transcript& out, Overlay withOverlay)
+    : out(out), traceText(false), traceStage(false) {
+    if (withOverlay == Overlay::Included)
+        overlay.emplace(out);
     if (Affinity* affinity = Affinity::Instance()) {
         affinity->Evaluated.Add([this](const std::vector<int>& scores) {
             std::string list = "[";
@@ -203,7 +211,8 @@ bool StoryTranscript::storyLoaded() const {
 }
 
 void StoryTranscript::TraceServer(ServerSession& session) {
-    overlay.TraceServer();
+    if (overlay)
+        overlay->TraceServer();
     session.LoggedIn.Add([this](const std::string& userID) { out.Event("LoggedIn").Add("user_id", userID); });
 }
 

@@ -29,6 +29,10 @@ public:
     StoryTranscript(Transcript& out, StoryScene& scene, bool traceText, bool traceStage = false);
     // What outlives the scenes only, until a story scene is attached.
     StoryTranscript(Transcript& out, bool traceText, bool traceStage = false);
+    // Whether the popups, loading overlay and ads are written here too, or by another transcript.
+    enum class Overlay { Included, Elsewhere };
+    // The story scenes only, for a run whose overlay lines come from elsewhere.
+    explicit StoryTranscript(Transcript& out, Overlay overlay);
     // Follows a story scene from now on (the chapter run's scene, built by a scene load), in place of
     // the one before.
     void Attach(StoryScene& scene);
@@ -59,7 +63,7 @@ private:
     // The duration of the last camera command, until the camera has come to rest after it.
     std::optional<float> pendingCameraDuration;
     engine::Scene* story = nullptr;
-    OverlayTranscript overlay;
+    std::optional<OverlayTranscript> overlay;
     std::vector<TracedLabel> labels;
     std::vector<engine::RichTextLabel*> found;
 };

@@ -232,6 +232,79 @@ TEST_F(GameRun, AnAllCachedPrologueStartsWithoutTheConsent) {
     EXPECT_EQ(profile("ada")->GetInt("SHOWRATE"), 1);
 }
 
+// The index of the first event at or after `from` that has these fields, or the events' count.
+std::size_t find(const std::vector<nlohmann::json>& all, std::size_t from, const nlohmann::json& fields) {
+    for (std::size_t i = from; i < all.size(); ++i) {
+        bool matches = true;
+        for (const auto& [key, value] : fields.items())
+            matches = matches && all[i].contains(key) && all[i][key] == value;
+        if (matches)
+            return i;
+    }
+    return all.size();
+}
+
+TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
+    options.contentDir = VELORATH_DEMO_BUNDLES;
+    options.catalogPath = std::string(VELORATH_SOURCE_DIR) + "/content/catalog.json";
+    // A test network that fills the interstitial after chapter 1.
+    engine::Settings& settings = engine::Settings::Current();
+    settings.Set("FB_INTERSTITIAL_PLACEMENT_ID", "fb-interstitial");
+    settings.Set("ADS_TEST_FILL", true);
+    settings.Set("ADS_TEST_LOAD_SECONDS", 1);
+    settings.Set("ADS_TEST_VIDEO_SECONDS", 5);
+    start();
+    // The prologue ends near 34 s, book 1's first chapter near 157 s, with a tap every 2 s.
+    // clang-format off
+    const auto all = run({"--press", "StartButton@0.5", "--answer", "EULA=Okay", "--answer", "Facebook Login=No",
+                          "--answer", "Welcome!=Agree", "--answer", "Rate Us Now=Later",
+                          "--answer", "Arrival at Lanternreach=Start Chapter", "--prompt", "Robin", "--choose", "L",
+                          "--tap-every", "2", "--ads", "watch", "--profile", "ada",
+                          "--press", "Book1@36", "--press", "bk1_ch1@39", "--press", "GalleryButton@162",
+                          "--press", "GalleryTab4@164", "--press", "BackButton@166", "--press", "SettingsButton@168",
+                          "--max-seconds", "170"});
+    // clang-format on
+    // The key moments, each after the one before.
+    std::size_t at = 0;
+    for (const nlohmann::json& step : {
+             nlohmann::json{{"event", "Popup"}, {"title", "EULA"}},
+             {{"event", "Popup"}, {"title", "Facebook Login"}},
+             {{"event", "Popup"}, {"title", "Welcome!"}},
+             {{"event", "Launch"}, {"book", 0}, {"chapter", 1}},
+             {{"event", "Scene"}, {"name", "Story"}},
+             {{"event", "Chapter"}, {"book", 0}, {"chapter", 1}, {"type", "prologue"}},
+             {{"event", "Popup"}, {"kind", "PromptPopup"}},
+             {{"event", "Choice"}, {"key", "bk0_ch1_deck"}},
+             {{"event", "Completed"}, {"book", 0}, {"chapter", 1}},
+             {{"event", "Popup"}, {"title", "Rate Us Now"}},
+             {{"event", "GoMenu"}},
+             {{"event", "Scene"}, {"name", "MainMenu"}},
+             {{"event", "MenuState"}, {"state", "UIState_Main_ChapterSelect"}},
+             {{"event", "Launch"}, {"book", 1}, {"chapter", 1}},
+             {{"event", "Chapter"}, {"book", 1}, {"chapter", 1}, {"type", "story"}},
+             {{"event", "Unlock"}, {"key", "cg_lanterns"}},
+             {{"event", "Completed"}, {"book", 1}, {"chapter", 1}},
+             {{"event", "Popup"}, {"title", "Rate Us Now"}},
+             {{"event", "AdShown"}, {"format", "interstitial"}},
+             {{"event", "GoMenu"}},
+             {{"event", "Scene"}, {"name", "MainMenu"}},
+             {{"event", "MenuState"}, {"state", "UIState_Main_Gallery"}},
+             {{"event", "MenuState"}, {"state", "UIState_Main_Setting"}},
+         }) {
+        const std::size_t found = find(all, at, step);
+        ASSERT_LT(found, all.size()) << step << " after event " << at << " in\n" << transcript;
+        at = found + 1;
+    }
+    EXPECT_FALSE(named(all, "ShowText").empty());
+    for (const auto& press : named(all, "Press"))
+        EXPECT_EQ(press["landed"], true) << press;
+    // No thumbnail went missing: the gallery found each one it asked for.
+    for (const auto& line : named(all, "Log"))
+        EXPECT_EQ(line["text"].get<std::string>().find("thumbnail"), std::string::npos) << line;
+    auto store = profile("ada");
+    EXPECT_EQ(store->GetString("LASTCG"), "cg_lanterns");
+}
+
 TEST_F(GameRun, AGrantedSocialLoginSendsItsUserIDWithTheNewAccount) {
     start();
     engine::Settings::Current().Set("SOCIAL_LOGIN_USER_ID", "100000000000042");
@@ -321,7 +394,9 @@ TEST_F(GameRun, BadGameArgumentsAreRefused) {
          std::vector<std::vector<std::string>>{{"--game"},
                                                {"--game", "--server", "x", "--press", "StartButton"},
                                                {"--game", "--server", "x", "--social", "maybe"},
-                                               {"--game", "--server", "x", "--dt", "0"}}) {
+                                               {"--game", "--server", "x", "--dt", "0"},
+                                               {"--game", "--server", "x", "--tap-every", "0.001"},
+                                               {"--game", "--server", "x", "--taps", "1,x"}}) {
         std::ostringstream out, err;
         EXPECT_EQ(RunCommand(args, out, err), 2) << args.back();
     }
