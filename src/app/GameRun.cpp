@@ -200,20 +200,7 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
         ~FlushAtEnd() { transcript.Flush(); }
     } flushAtEnd{transcript};
 
-    const bool verbose = options.verbose;
-    engine::Log::SetEchoToStderr(false);
-    int sink = engine::Log::AddSink([&](engine::LogLevel level, std::string_view text) {
-        if (level == engine::LogLevel::Info && !verbose)
-            return;
-        transcript.Event("Log").Add("level", engine::LogLevelName(level)).Add("text", text);
-    });
-    struct SinkGuard {
-        int id;
-        ~SinkGuard() {
-            engine::Log::RemoveSink(id);
-            engine::Log::SetEchoToStderr(true);
-        }
-    } sinkGuard{sink};
+    TranscriptLog logLines(transcript, options.verbose);
 
     // Each chapter's story scene, as its scene load builds it: its rows, texts and chapter events go into
     // the transcript, and the taps count from the chapter's start.

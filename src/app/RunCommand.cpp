@@ -197,22 +197,11 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     // Log lines of the run belong in the transcript, information lines only with --verbose; what loading
     // finds wrong also goes to stderr, where an author sees it.
     bool loading = true;
-    const bool verbose = options.story.verbose;
-    engine::Log::SetEchoToStderr(false);
-    int sink = engine::Log::AddSink([&](engine::LogLevel level, std::string_view text) {
-        if (level == engine::LogLevel::Info && !verbose)
-            return;
-        if (loading && level != engine::LogLevel::Info)
-            err << text << "\n";
-        transcript.Event("Log").Add("level", engine::LogLevelName(level)).Add("text", text);
-    });
-    struct SinkGuard {
-        int id;
-        ~SinkGuard() {
-            engine::Log::RemoveSink(id);
-            engine::Log::SetEchoToStderr(true);
-        }
-    } guard{sink};
+    TranscriptLog logLines(transcript, options.story.verbose,
+                           [&](engine::LogLevel level, std::string_view text) {
+                               if (loading && level != engine::LogLevel::Info)
+                                   err << text << "\n";
+                           });
     // The game's analytics events, in the transcript.
     TranscriptAnalytics analytics(transcript);
     engine::Analytics::SetClient(&analytics);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/Log.h"
+
 namespace {
 
 // The one place numbers become text. Without a precision: the shortest form that reads back as the
@@ -98,4 +100,21 @@ Transcript::Line::~Line() {
     owner.out << text;
     if (owner.flushEachLine)
         owner.out.flush();
+}
+
+TranscriptLog::TranscriptLog(Transcript& out, bool verbose, Observer alsoShown) {
+    engine::Log::SetEchoToStderr(false);
+    sink = engine::Log::AddSink(
+        [&out, verbose, alsoShown = std::move(alsoShown)](engine::LogLevel level, std::string_view text) {
+            if (level == engine::LogLevel::Info && !verbose)
+                return;
+            if (alsoShown)
+                alsoShown(level, text);
+            out.Event("Log").Add("level", engine::LogLevelName(level)).Add("text", text);
+        });
+}
+
+TranscriptLog::~TranscriptLog() {
+    engine::Log::RemoveSink(sink);
+    engine::Log::SetEchoToStderr(true);
 }

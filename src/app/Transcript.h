@@ -50,3 +50,21 @@ private:
     std::function<double()> clock;
     bool flushEachLine = false;
 };
+
+namespace engine {
+enum class LogLevel;
+}
+
+// While it lives, the game's log lines are transcript events instead of stderr lines; information lines
+// only when `verbose`. `alsoShown` sees each line that is written, before its event.
+class TranscriptLog {
+public:
+    using Observer = std::function<void(engine::LogLevel level, std::string_view text)>;
+    TranscriptLog(Transcript& out, bool verbose, Observer alsoShown = {});
+    ~TranscriptLog();
+    TranscriptLog(const TranscriptLog&) = delete;
+    TranscriptLog& operator=(const TranscriptLog&) = delete;
+
+private:
+    int sink;
+};
