@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/NotificationDisplay.h"
+#include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
 #include "app/WindowKeys.h"
 #include "app/desktop/DesktopWindow.h"
@@ -16,9 +17,12 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Settings.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/net/HttpClient.h"
 #include "engine/services/Browser.h"
 #include "engine/services/XdgOpen.h"
+#include "game/account/PlayerAccount.h"
 #include "game/story/DialogueSystem.h"
+#include "game/story/Story.h"
 #include "game/text/ChoiceDialogueBox.h"
 #include "scenes/StoryScene.h"
 
@@ -40,11 +44,16 @@ const std::string kUsage =
         "                        [--affinity DIR] [--tap-every S] [--taps T1,T2,...] [--size WxH] "
         "[--show-fps]\n"
         "                        [--profile NAME] [--screenshot FILE.png [--at SECONDS]] [--assets DIR]...\n"
-        "                        [--verbose] ") +
+        "                        [--server URL [--chapter BOOK,CHAPTER]] [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath preview --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] "
-    "[options]\n";
+    "[options]\n"
+    "       velorath preview --server URL --chapter BOOK,CHAPTER [--type story|cg|prologue] [options]\n"
+    "\n"
+    "With --server and --chapter but no script, the chapter is launched as the menu launches it and played\n"
+    "by the story scene from the server's content. Minimising the window sends the game to the\n"
+    "background; closing it quits, after the save on the way out has had a moment to reach the server.\n";
 
 // The fixed frame time of a screenshot run, so that the same arguments always give the same picture.
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
@@ -131,6 +140,10 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
             engine::PlayerPrefs::SetStore(nullptr);
         }
     } restore;
+    const bool online = options.story.signsIn;
+    const bool chapterRun = options.story.playsChapter;
+    if (online)
+        StoryLaunch::UseServer(options.story);
     NotificationSession notifications(!options.profile.empty() && !screenshotMode);
     StoryLaunch launch;
     if (!launch.FetchChapter(options.story, err))
@@ -163,19 +176,41 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         engine::PlayerPrefs::SetStore(profileStore.get());
     }
 
-    StoryLaunch::ApplyPlayer(options.story);
-    launch.PrepareGame(engine);
-    StoryScene story = StoryScene::Build(engine, launch.Folder());
-    engine::Handle<DialogueSystem> system(story.dialogueSystem);
-    auto tap = [&engine, system] { engine.QueueFrameStartAction([system] { TapStory(system); }); };
+    if (!online)
+        StoryLaunch::ApplyPlayer(options.story);
+    // The story scene played: built here for a script, by the scene load of a chapter run.
+    engine::Handle<DialogueSystem> system;
+    engine::Handle<ChoiceDialogueBox> choice;
+    auto follow = [&system, &choice](StoryScene& scene) {
+        system = engine::Handle<DialogueSystem>(scene.dialogueSystem);
+        choice = engine::Handle<ChoiceDialogueBox>(scene.boxes.choice);
+    };
+    launch.PrepareGame(engine, chapterRun ? std::function<void(StoryScene&)>(follow) : nullptr);
+    if (!chapterRun) {
+        StoryScene story = StoryScene::Build(engine, launch.Folder());
+        // The preview plays the script itself; the chapter run's driver has nothing to do.
+        story.story->SetEnabled(false);
+        follow(story);
+    }
+    auto tap = [&engine, &system] { engine.QueueFrameStartAction([target = system] { TapStory(target); }); };
     // A click that lands on no UI is a tap on the story; a tap-catching control of the scene handles its
     // own clicks, and they count as UI here, as do the popups and the loading overlay that catch them.
-    engine.Input().onClickAnywhere.Add([system](const engine::PointerEvent& event) {
+    engine.Input().onClickAnywhere.Add([&system](const engine::PointerEvent& event) {
         if (!event.hitUI)
             TapStory(system);
     });
     ScriptedAnswers answers(engine, options.story.answers);
-    launch.BeginPlayback(*story.dialogueSystem, options.story);
+    ServerSession* session = online ? StoryLaunch::StartSession(engine, options.story) : nullptr;
+    bool playing = false;
+    // A script starts at once offline, and online once the session has logged in.
+    auto beginWhenReady = [&] {
+        if (playing || chapterRun || (session && !session->Ready()))
+            return;
+        playing = true;
+        if (DialogueSystem* s = system.Get())
+            launch.BeginPlayback(*s, options.story);
+    };
+    beginWhenReady();
     TapSchedule schedule(options.story);
     auto queueTaps = [&](double frameEnd) {
         for (int i = schedule.TakeDue(frameEnd); i > 0; --i)
@@ -192,8 +227,12 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
                 return 1;
             const double frameEnd = static_cast<double>(frame + 1) * kScreenshotFrameSeconds;
             queueTaps(frameEnd);
+            // A scripted run does not outpace the server's replies.
+            if (online && engine::HttpClient::Current().Running() > 0)
+                engine::HttpClient::Current().WaitForActivity(20);
             engine.StepTo(frameEnd);
             answers.AfterFrame();
+            beginWhenReady();
             ++frame;
         }
         engine.Input().screenSize = window->PixelSize();
@@ -215,16 +254,23 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
     loop.targetFrameRate = targetFrameRate;
     loop.showFrameTime = options.showFps;
     loop.beforeFrame = queueTaps;
-    loop.afterFrame = [&answers] { answers.AfterFrame(); };
+    loop.afterFrame = [&answers, &beginWhenReady] {
+        answers.AfterFrame();
+        beginWhenReady();
+    };
+    if (online)
+        loop.busyAfterQuit = [] {
+            PlayerAccount* account = PlayerAccount::Instance();
+            return account && account->PendingSaves() > 0;
+        };
     desktop::KeyHandlers keys;
     keys.tap = tap;
     keys.confirm = [&engine] { return WindowKeys::PressPopup(engine, WindowKeys::PopupKey::Confirm); };
     keys.cancel = [&engine] { return WindowKeys::PressPopup(engine, WindowKeys::PopupKey::Cancel); };
-    engine::Handle<ChoiceDialogueBox> choice(story.boxes.choice);
-    keys.choose = [&engine, choice](int option) {
+    keys.choose = [&engine, &choice](int option) {
         return WindowKeys::PressChoice(engine, choice.Get(), option);
     };
-    keys.toggleAuto = [system] {
+    keys.toggleAuto = [&system] {
         if (DialogueSystem* s = system.Get())
             s->ToggleAuto();
     };

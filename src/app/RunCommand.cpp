@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <span>
+
+#include <nlohmann/json.hpp>
 
 #include "app/GameRun.h"
 #include "app/NotificationDisplay.h"
@@ -15,13 +19,38 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/analytics/AnalyticsClient.h"
 #include "engine/net/HttpClient.h"
 #include "engine/services/WallClock.h"
+#include "game/account/GameStatus.h"
 #include "game/account/PlayerAccount.h"
+#include "game/story/ChapterCompletePanel.h"
 #include "game/story/DialogueSystem.h"
+#include "game/story/Story.h"
+#include "scenes/GameScenes.h"
 #include "scenes/StoryScene.h"
 
 namespace {
+
+// Hands the game's analytics events to the transcript; the stand-in's log line comes with --verbose.
+class TranscriptAnalytics : public engine::AnalyticsClient {
+public:
+    explicit TranscriptAnalytics(Transcript& transcript) : transcript(transcript) {}
+    void LogEvent(std::string_view name, std::span<const engine::AnalyticsParameter> parameters) override {
+        logged.LogEvent(name, parameters);
+        nlohmann::ordered_json values = nlohmann::ordered_json::object();
+        for (const engine::AnalyticsParameter& parameter : parameters)
+            values[parameter.name] = parameter.value;
+        transcript.Event("Analytics")
+            .Add("name", name)
+            .AddRaw("parameters",
+                    values.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    }
+
+private:
+    Transcript& transcript;
+    engine::LocalAnalytics logged;
+};
 
 struct RunOptions {
     StoryOptions story;
@@ -31,9 +60,10 @@ struct RunOptions {
     bool traceText = false;
     bool traceStage = false;
     bool lineBuffered = false;
-    std::string server;   // the game server's base URL; empty plays offline
     std::string profile;  // the player's store; empty keeps it in memory
-    std::optional<std::pair<int, int>> chapter;
+    // Game times at which the app goes to the background (and comes back a frame later), or quits.
+    std::optional<double> pauseAt;
+    std::optional<double> quitAt;
     std::optional<engine::WallClock::TimePoint> wallClock;  // the local time the run starts at
 };
 
@@ -44,14 +74,21 @@ const std::string kUsage =
         "                    [--user ID] [--key NAME=VALUE]... [--affinity DIR] [--max-seconds S]\n"
         "                    [--stop-after-end S] [--trace-text] [--trace-stage] [--line-buffered]\n"
         "                    [--server URL [--chapter BOOK,CHAPTER]] [--profile NAME] [--assets DIR]...\n"
-        "                    [--wall-clock YYYY-MM-DDTHH:MM:SS]\n"
+        "                    [--pause-at S] [--quit-at S] [--wall-clock YYYY-MM-DDTHH:MM:SS]\n"
         "                    [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath run --bundle NAME (--bundles DIR | --content-url URL) [--content-version V] [options]\n"
+    "       velorath run --server URL --chapter BOOK,CHAPTER [--type story|cg|prologue] [options]\n"
     "       velorath run --game --server URL [options]   (the whole game; velorath run --game --help)\n"
     "\n"
     "Plays the script headless with a fixed frame time and prints one JSON object per line for every event.\n"
+    "With --server and --chapter but no script, the chapter is launched as the menu launches it (a story\n"
+    "chapter is started or restarted on the server; cg and prologue runs are not) and played by the\n"
+    "story scene from the server's content; taps press Continue on the chapter-complete panel, and the\n"
+    "run ends once the chapter has left for the menu. --pause-at and --quit-at send the app to the\n"
+    "background (and back a frame later) or quit it that many seconds after playback started, as the\n"
+    "taps count; a quit ends the run once its save is in.\n"
     "--assets DIR adds a folder of shared art after the script's own; --verbose adds information lines\n"
     "to the transcript; --trace-text and --trace-stage add every change of the shown text and every move\n"
     "of figures and camera. The transcript is written out as the run goes when stdout is a terminal or\n"
@@ -59,13 +96,6 @@ const std::string kUsage =
     "arguments or a script that does not load.\n"
     "The wall clock, which scheduled notifications follow, starts at the real time, or at --wall-clock in\n"
     "local time, and moves with the game time.\n";
-
-// "BOOK,CHAPTER" as two integers.
-bool parseChapter(const std::string& text, std::pair<int, int>& out) {
-    const std::size_t comma = text.find(',');
-    return comma != std::string::npos && ParseInteger(text.substr(0, comma), out.first) &&
-           ParseInteger(text.substr(comma + 1), out.second);
-}
 
 // Returns an error text, or nothing when the arguments are good.
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOptions& o) {
@@ -83,19 +113,17 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
             o.traceStage = true;
         } else if (a == "--line-buffered") {
             o.lineBuffered = true;
-        } else if (a == "--server") {
-            if (i + 1 >= args.size() || args[i + 1].empty())
-                return "--server needs the game server's URL";
-            o.server = args[++i];
         } else if (a == "--profile") {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return "--profile needs a profile name";
             o.profile = args[++i];
-        } else if (a == "--chapter") {
-            std::pair<int, int> chapter;
-            if (i + 1 >= args.size() || !parseChapter(args[++i], chapter))
-                return "--chapter needs BOOK,CHAPTER";
-            o.chapter = chapter;
+        } else if (a == "--pause-at" || a == "--quit-at") {
+            double d;
+            if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
+                return a + " needs a number of seconds";
+            if (auto problem = CheckGameSeconds(a.c_str(), d))
+                return problem;
+            (a == "--pause-at" ? o.pauseAt : o.quitAt) = d;
         } else if (a == "--wall-clock") {
             if (i + 1 >= args.size() || !(o.wallClock = ParseLocalDateTime(args[++i])))
                 return "--wall-clock needs a local date and time, YYYY-MM-DDTHH:MM:SS";
@@ -120,11 +148,6 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOp
         return problem;
     if (auto problem = CheckTapEvery(o.story, o.dt))
         return problem;
-    o.story.signsIn = !o.server.empty();
-    if (o.chapter && o.server.empty())
-        return "--chapter needs --server";
-    if (!o.server.empty() && !o.story.keys.empty() && !o.chapter)
-        return "--key with --server needs --chapter, the chapter whose save carries the keys";
     return FinishStoryOptions(o.story);
 }
 
@@ -152,9 +175,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         ~StoreGuard() { engine::PlayerPrefs::SetStore(nullptr); }
     } storeGuard;
     NotificationSession notifications(!options.profile.empty());
-    const bool online = !options.server.empty();
+    const bool online = !options.story.server.empty();
+    const bool chapterRun = options.story.playsChapter;
     if (online)
-        engine::Settings::Current().Set("GAME_SERVER_URL", options.server);
+        StoryLaunch::UseServer(options.story);
     StoryLaunch launch;
     if (!launch.FetchChapter(options.story, err))
         return 2;
@@ -189,6 +213,12 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             engine::Log::SetEchoToStderr(true);
         }
     } guard{sink};
+    // The game's analytics events, in the transcript.
+    TranscriptAnalytics analytics(transcript);
+    engine::Analytics::SetClient(&analytics);
+    struct AnalyticsGuard {
+        ~AnalyticsGuard() { engine::Analytics::SetClient(nullptr); }
+    } analyticsGuard;
 
     const bool loaded = launch.LoadScript(options.story);
     loading = false;
@@ -200,38 +230,67 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (!online)
         StoryLaunch::ApplyPlayer(options.story);
-    launch.PrepareGame(engine);
+
+    // The story scene being followed: built here for a script, by the scene load of a chapter run.
+    engine::Handle<DialogueSystem> tapped;
+    std::optional<double> endedAt;
+    std::optional<double> playingSince;
+    std::unique_ptr<StoryTranscript> events;
+    auto followScene = [&](StoryScene& scene) {
+        if (!events)
+            events = std::make_unique<StoryTranscript>(transcript, options.traceText, options.traceStage);
+        events->Attach(scene);
+        tapped = engine::Handle<DialogueSystem>(scene.dialogueSystem);
+        scene.dialogueSystem->ScriptEnd.Add([&] {
+            if (!endedAt)
+                endedAt = engine.time();
+        });
+    };
+    if (chapterRun) {
+        launch.PrepareGame(engine, [&](StoryScene& scene) {
+            followScene(scene);
+            // Taps count from the chapter's first row, as a script run's do from its start.
+            scene.story->ChapterBegan.Add([&](const ChapterStatus&, GameStatus::ChapterType, int, bool) {
+                if (playingSince)
+                    return;
+                playingSince = static_cast<double>(harness.Frame()) * options.dt;
+                if (options.story.autoMode)
+                    if (DialogueSystem* playing = tapped.Get())
+                        playing->ToggleAuto();
+            });
+        });
+        events = std::make_unique<StoryTranscript>(transcript, options.traceText, options.traceStage);
+    } else {
+        launch.PrepareGame(engine);
+    }
     RunWallClock wallClock(engine, options.wallClock);
     TranscribeNotifications(StartNotificationDelivery(engine), transcript);
-
-    StoryScene story = StoryScene::Build(engine, launch.Folder());
-    DialogueSystem& system = *story.dialogueSystem;
-    // The story scene may be switched away; taps reach it only while it lives.
-    engine::Handle<DialogueSystem> tapped(story.dialogueSystem);
-    StoryTranscript events(transcript, story, options.traceText, options.traceStage);
+    std::optional<StoryScene> built;
+    if (!chapterRun) {
+        built = StoryScene::Build(engine, launch.Folder());
+        // The runner plays the script itself; the chapter run's driver has nothing to do.
+        built->story->SetEnabled(false);
+        followScene(*built);
+    }
     ScriptedAnswers answers(engine, options.story.answers);
-    std::optional<double> endedAt;
-    system.ScriptEnd.Add([&] {
-        if (!endedAt)
-            endedAt = engine.time();
-    });
 
     // Online, the story starts once the session has logged in, and the taps count from then.
     ServerSession* session = nullptr;
+    std::optional<std::string> launchFailed;
     if (online) {
-        session = engine.CreateObject("ServerSession")->AddComponent<ServerSession>();
-        events.TraceServer(*session);
-        ServerSessionOptions sessionOptions{options.story.user, options.chapter, {}};
-        for (const auto& [name, value] : options.story.keys)
-            sessionOptions.keys.emplace_back(name, value);
-        session->Begin(std::move(sessionOptions));
+        session = StoryLaunch::StartSession(engine, options.story, [&](ServerSession& starting) {
+            events->TraceServer(starting);
+            starting.LaunchFailed.Add([&](const std::string& why) {
+                transcript.Event("LaunchFailed").Add("reason", why);
+                launchFailed = why;
+            });
+        });
     }
-    std::optional<double> playingSince;
     auto beginPlayback = [&] {
         playingSince = static_cast<double>(harness.Frame()) * options.dt;
         if (DialogueSystem* playing = tapped.Get())
             launch.BeginPlayback(*playing, options.story);
-        events.AfterFrame();
+        events->AfterFrame();
     };
     if (!online)
         beginPlayback();
@@ -243,32 +302,75 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         PlayerAccount* account = PlayerAccount::Instance();
         return (account && account->PendingSaves() > 0) || engine::HttpClient::Current().Running() > 0;
     };
+    // A chapter run has left for the menu once the menu scene is the active one.
+    auto atMenu = [&] {
+        const engine::Scene* active = engine.ActiveScene();
+        return chapterRun && active && active->Name() == GameScenes::MainMenu;
+    };
 
     constexpr double kEpsilon = 1e-9;
     TapSchedule schedule(options.story);
     const char* reason = "time";
+    bool paused = false;
+    bool pauseDone = false;
+    bool quit = false;
     while (true) {
-        if (endedAt && engine.time() + kEpsilon >= *endedAt + options.stopAfterEnd && !savesPending()) {
+        if (launchFailed && !savesPending()) {
+            reason = "launch";
+            break;
+        }
+        if (quit && !savesPending()) {
+            reason = "quit";
+            break;
+        }
+        // The menu's own requests are not the run's; its saves are.
+        PlayerAccount* account = PlayerAccount::Instance();
+        if (atMenu() && !(account && account->PendingSaves() > 0)) {
+            reason = "menu";
+            break;
+        }
+        if (endedAt && engine.time() + kEpsilon >= *endedAt + options.stopAfterEnd && !savesPending() &&
+            !(chapterRun && ChapterCompletePanel::Showing())) {
             reason = "end";
             break;
         }
         if (engine.time() + kEpsilon >= options.maxSeconds)
             break;
-        if (playingSince) {
+        if (playingSince && !quit) {
             const double frameTime = static_cast<double>(harness.Frame() + 1) * options.dt - *playingSince;
             const int taps = schedule.TakeDue(frameTime);
             for (int i = 0; i < taps; ++i)
-                engine.QueueFrameStartAction([tapped] { TapStory(tapped); });
+                engine.QueueFrameStartAction([&tapped] { TapStory(tapped); });
         }
         // Frames wait briefly for the server between them, so that game time does not race ahead of a
         // reply on a loaded machine.
         if (online && engine::HttpClient::Current().Running() > 0)
             engine::HttpClient::Current().WaitForActivity(20);
         harness.Step();
-        events.AfterFrame();
+        events->AfterFrame();
         answers.AfterFrame();
-        if (session && !playingSince && session->Ready())
+        if (session && !playingSince && !chapterRun && session->Ready())
             beginPlayback();
+        // The app's own comings and goings, between frames as the platform reports them; their times
+        // count from the start of playback, as the taps' do.
+        const std::optional<double> played =
+            playingSince
+                ? std::optional<double>(static_cast<double>(harness.Frame()) * options.dt - *playingSince)
+                : std::nullopt;
+        if (paused) {
+            paused = false;
+            transcript.Event("App").Add("state", "foreground");
+            engine.SendApplicationPause(false);
+        } else if (options.pauseAt && !pauseDone && played && *played + kEpsilon >= *options.pauseAt) {
+            pauseDone = paused = true;
+            transcript.Event("App").Add("state", "background");
+            engine.SendApplicationPause(true);
+        }
+        if (options.quitAt && !quit && played && *played + kEpsilon >= *options.quitAt) {
+            quit = true;
+            transcript.Event("App").Add("state", "quit");
+            engine.SendApplicationQuit();
+        }
     }
     transcript.Event("Stopped").Add("reason", reason);
     return 0;

@@ -4,9 +4,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/services/SocialLogin.h"
 #include "engine/ads/AdScreen.h"
 #include "engine/ads/TestAd.h"
+#include "engine/services/SocialLogin.h"
 #include "engine/ui/InputField.h"
 #include "game/popup/PopupManager.h"
 #include "game/popup/PromptPopup.h"

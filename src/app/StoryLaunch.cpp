@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ServerSession.h"
 #include "engine/AssetFolders.h"
 #include "engine/Engine.h"
 #include "engine/Harness.h"
@@ -22,8 +23,10 @@
 #include "game/affinity/Affinity.h"
 #include "game/content/AssetBundleManager.h"
 #include "game/content/Operation_LoadAssetBundle.h"
+#include "game/story/ChapterCompletePanel.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptLoader.h"
+#include "game/story/Story.h"
 #include "scenes/GameScenes.h"
 #include "scenes/PersistentOverlay.h"
 
@@ -120,6 +123,26 @@ bool ParseStoryOption(const std::vector<std::string>& args, std::size_t& i, Stor
          : a == "--bundles"     ? o.bundles
          : a == "--content-url" ? o.contentUrl
                                 : o.contentVersion) = v;
+    } else if (a == "--server") {
+        if (!value() || v.empty())
+            error = "--server needs the game server's URL";
+        else
+            o.server = v;
+    } else if (a == "--chapter") {
+        const std::size_t comma = value() ? v.find(',') : std::string::npos;
+        std::pair<int, int> chapter;
+        if (comma == std::string::npos || !ParseInteger(v.substr(0, comma), chapter.first) ||
+            !ParseInteger(v.substr(comma + 1), chapter.second))
+            error = "--chapter needs BOOK,CHAPTER";
+        else
+            o.chapter = chapter;
+    } else if (a == "--type") {
+        using Type = GameStatus::ChapterType;
+        value();
+        if (v == "story" || v == "cg" || v == "prologue")
+            o.type = v == "story" ? Type::Story : v == "cg" ? Type::CG : Type::Prologue;
+        else
+            error = "--type needs story, cg or prologue";
     } else if (a == "--verbose") {
         o.verbose = true;
     } else if (a == "--assets") {
@@ -154,6 +177,16 @@ bool WantsHelp(const std::vector<std::string>& args) {
 }
 
 std::optional<std::string> FinishStoryOptions(StoryOptions& options) {
+    options.signsIn = !options.server.empty();
+    if (options.chapter && options.server.empty())
+        return "--chapter needs --server";
+    if (!options.server.empty() && !options.keys.empty() && !options.chapter)
+        return "--key with --server needs --chapter, the chapter whose save carries the keys";
+    options.playsChapter = options.chapter && options.script.empty() && options.bundle.empty();
+    if (options.type && !options.playsChapter)
+        return "--type needs --server and --chapter without a script";
+    if (options.playsChapter && options.skipTo)
+        return "--skip-to needs a script; a chapter run resumes where the server says";
     const bool source = !options.bundles.empty() || !options.contentUrl.empty();
     if (!options.bundle.empty()) {
         if (!options.script.empty())
@@ -164,7 +197,7 @@ std::optional<std::string> FinishStoryOptions(StoryOptions& options) {
             return "--bundles and --content-url cannot be used together";
     } else if (source || !options.contentVersion.empty()) {
         return "--bundles, --content-url and --content-version need --bundle NAME";
-    } else if (options.script.empty()) {
+    } else if (options.script.empty() && !options.playsChapter) {
         return "no script given";
     }
     std::sort(options.taps.begin(), options.taps.end());
@@ -349,21 +382,19 @@ bool StoryLaunch::LoadScript(const StoryOptions& options) {
         engine::Log::Warning(
             "--key is given without --user: story keys count only for a logged-in player, so "
             "these do nothing");
+    if (options.playsChapter) {
+        // The chapter run loads its archives itself.
+        folder.clear();
+        UseSharedArt(options);
+        return true;
+    }
     if (!options.bundle.empty()) {
         folder.clear();
         // The chapter's archives first; shared art given with --assets and the game's own art only for
         // what they do not hold.
-        engine::AssetFolders::SetRoots({});
+        UseSharedArt(options);
         engine::AssetFolders::SetArchives(archives);
-        engine::AssetFolders::SetLaterRoots(sharedArtFolders(options));
-        // The chapter's archive first, then its dependencies.
-        library =
-            std::make_unique<ScriptLibrary>([this](const std::string& name) -> std::optional<std::string> {
-                for (auto& archive : archives)
-                    if (archive && archive->Contains(name + ".json"))
-                        return archive->ReadEntry(name + ".json", TakeSpareScriptText());
-                return std::nullopt;
-            });
+        library = std::make_unique<ScriptLibrary>(ArchiveScriptReader(archives));
         script = library->Load(chapterScriptName(options.bundle));
         return script != nullptr;
     }
@@ -399,14 +430,52 @@ std::optional<std::string> StoryLaunch::CheckSkipTarget(const StoryOptions& opti
     return std::nullopt;
 }
 
-void StoryLaunch::PrepareGame(engine::Engine& engine) const {
-    GameScenes::Register(engine.Scenes(), folder);
+void StoryLaunch::PrepareGame(engine::Engine& engine, std::function<void(StoryScene&)> storyBuilt) const {
+    GameScenes::Register(engine.Scenes(), folder, std::move(storyBuilt));
     PersistentOverlay::Build(engine);
+}
+
+void StoryLaunch::UseSharedArt(const StoryOptions& options) {
+    engine::AssetFolders::SetRoots({});
+    engine::AssetFolders::SetLaterRoots(sharedArtFolders(options));
+}
+
+void StoryLaunch::UseServer(const StoryOptions& options) {
+    engine::Settings& settings = engine::Settings::Current();
+    settings.Set("GAME_SERVER_URL", options.server);
+    // A chapter run takes its archives from the game server's content folder.
+    if (options.playsChapter) {
+        std::string content = options.server;
+        if (!content.ends_with('/'))
+            content += '/';
+        settings.Set("ASSETBUNDLE_SERVER_URL", content + "vantrel2bundle/");
+    }
+}
+
+ServerSession* StoryLaunch::StartSession(engine::Engine& engine, const StoryOptions& options,
+                                         const std::function<void(ServerSession&)>& beforeBegin) {
+    auto* session = engine.CreateObject("ServerSession")->AddComponent<ServerSession>();
+    if (beforeBegin)
+        beforeBegin(*session);
+    ServerSessionOptions sessionOptions{options.user, options.chapter, {}};
+    for (const auto& [name, value] : options.keys)
+        sessionOptions.keys.emplace_back(name, value);
+    sessionOptions.launch = options.playsChapter;
+    sessionOptions.type = options.type.value_or(GameStatus::ChapterType::Story);
+    session->Begin(std::move(sessionOptions));
+    return session;
 }
 
 void TapStory(const engine::Handle<DialogueSystem>& system) {
     if (PersistentOverlay::CatchesTaps())
         return;
+    // The panel covers the story: a tap there is a press on Continue, or nothing while it fades in.
+    Story* story = Story::Instance();
+    if (ChapterCompletePanel* panel =
+            story && story->CurrentBookStatus() ? ChapterCompletePanel::Showing() : nullptr) {
+        panel->PressContinue();
+        return;
+    }
     if (DialogueSystem* s = system.Get())
         s->ScreenClick();
 }

@@ -7,6 +7,7 @@
 // options and its own frame loop.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "app/ScriptedAnswers.h"
 #include "engine/Handle.h"
+#include "game/account/GameStatus.h"
 
 namespace engine {
 class Engine;
@@ -23,6 +25,8 @@ class Engine;
 class DialogueScript;
 class DialogueSystem;
 class ScriptLibrary;
+struct StoryScene;
+class ServerSession;
 namespace engine {
 class ContentArchive;
 }
@@ -48,8 +52,16 @@ struct StoryOptions {
     std::vector<std::string> assetFolders;
     // Information lines on the console too, not only warnings and errors (--verbose).
     bool verbose = false;
-    // Whether the run signs in to a game server, which makes a player of its own (run --server).
+    // The game server's base URL (--server); empty plays offline. With it the run signs in, which makes
+    // a player of its own.
+    std::string server;
+    // The chapter to make current (--chapter BOOK,CHAPTER); without a script it is played by the
+    // game's own chapter run, from the server's content, as the kind of run --type names.
+    std::optional<std::pair<int, int>> chapter;
+    std::optional<GameStatus::ChapterType> type;
     bool signsIn = false;
+    // Whether the chapter comes from the game's own chapter run, so that no script is needed.
+    bool playsChapter = false;
 };
 
 // Whether the command line asks for a command's usage (--help or -h anywhere).
@@ -103,8 +115,18 @@ public:
     // After LoadScript: an error text when --skip-to names a row the script does not have.
     std::optional<std::string> CheckSkipTarget(const StoryOptions& options) const;
     // Registers the game's scenes, with their assets in the script's folder, and builds the popups,
-    // the notification bar and the loading overlay.
-    void PrepareGame(engine::Engine& engine) const;
+    // the notification bar and the loading overlay. `storyBuilt` hears of each story scene a scene
+    // load builds.
+    void PrepareGame(engine::Engine& engine, std::function<void(StoryScene&)> storyBuilt = {}) const;
+    // For the chapter run: the folders of shared art (--assets, then the game's own) for what the
+    // chapter's archives do not hold.
+    static void UseSharedArt(const StoryOptions& options);
+    // Points the game at the server of --server and, for a chapter run, at its content folder.
+    static void UseServer(const StoryOptions& options);
+    // Makes the session that logs in, makes the chapter current and, for a chapter run, launches it;
+    // `beforeBegin` may subscribe to it before its first request goes out.
+    static ServerSession* StartSession(engine::Engine& engine, const StoryOptions& options,
+                                       const std::function<void(ServerSession&)>& beforeBegin = {});
     // Gives the loaded script to the system and starts it as the options say: a skip to a row, then
     // auto mode when asked; or auto mode from the first row; or the first row.
     void BeginPlayback(DialogueSystem& system, const StoryOptions& options) const;
@@ -116,7 +138,8 @@ private:
     std::vector<std::shared_ptr<engine::ContentArchive>> archives;
 };
 
-// A tap on the story, as a press on its tap area: swallowed while a popup or the loading overlay is up.
+// A tap on the story, as a press on its tap area: swallowed while a popup or the loading overlay is up;
+// while the chapter-complete panel of a chapter run shows, a press on its Continue once it takes presses.
 void TapStory(const engine::Handle<DialogueSystem>& system);
 
 // The taps of --taps and --tap-every, handed out by the frame in which they fall.

@@ -14,6 +14,7 @@
 #include "game/stage/VNCharacter.h"
 #include "game/stage/VNCharacterManager.h"
 #include "game/story/DialogueSystem.h"
+#include "game/story/Story.h"
 #include "game/text/ChoiceDialogueBox.h"
 #include "game/text/DialogueBox.h"
 #include "game/text/DialogueBoxManager.h"
@@ -41,17 +42,59 @@ std::string clipName(const engine::AudioClip* clip) {
     return clip ? Transcript::Quote(clip->name) : "null";
 }
 
+const char* ChapterTypeName(GameStatus::ChapterType type) {
+    switch (type) {
+        case GameStatus::ChapterType::Story:
+            return "story";
+        case GameStatus::ChapterType::CG:
+            return "cg";
+        case GameStatus::ChapterType::Prologue:
+            return "prologue";
+        case GameStatus::ChapterType::Not_Set:
+            break;
+    }
+    return "not set";
+}
+
 }  // namespace
 
 StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceText, bool traceStage)
-    : out(out), scene(scene), traceText(traceText), traceStage(traceStage), overlay(out) {
-    if (DialogueSystem* system = scene.dialogueSystem) {
+    : StoryTranscript(out, traceText, traceStage) {
+    Attach(scene);
+}
+
+StoryTranscript::StoryTranscript(Transcript& out, bool traceText, bool traceStage)
+    : out(out), traceText(traceText), traceStage(traceStage), overlay(out) {
+    if (Affinity* affinity = Affinity::Instance()) {
+        affinity->Evaluated.Add([this](const std::vector<int>& scores) {
+            std::string list = "[";
+            for (std::size_t i = 0; i < scores.size(); ++i)
+                list += (i ? ", " : "") + std::to_string(scores[i]);
+            this->out.Event("Affinity").AddRaw("scores", list + "]");
+        });
+        affinity->Unlocked.Add([this](const std::string& key) { this->out.Event("Unlock").Add("key", key); });
+    }
+    if (SoundManager* sound = SoundManager::Instance()) {
+        sound->MusicChanged.Add([this](const engine::AudioClip* clip, float fade) {
+            this->out.Event("Music").AddRaw("clip", clipName(clip)).Add("fade", fade);
+        });
+        sound->SoundPlayed.Add([this](const engine::AudioClip* clip) {
+            this->out.Event("Sound").AddRaw("clip", clipName(clip));
+        });
+    }
+}
+
+void StoryTranscript::Attach(StoryScene& attached) {
+    scene = &attached;
+    labels.clear();
+    pendingCameraDuration.reset();
+    if (DialogueSystem* system = attached.dialogueSystem) {
         system->RowPlaying.Add([this](int row) { this->out.Event("RowPlaying").Add("row", row); });
         system->RowDone.Add([this](int row) { this->out.Event("RowDone").Add("row", row); });
         system->ScriptLoaded.Add([this] { this->out.Event("ScriptLoaded"); });
         system->ScriptEnd.Add([this] { this->out.Event("ScriptEnd"); });
     }
-    if (DialogueBoxManager* boxes = scene.boxes.manager) {
+    if (DialogueBoxManager* boxes = attached.boxes.manager) {
         boxes->BoxShown.Add([this](DialogueBox& box, const DialogueContents& contents) {
             this->out.Event("ShowText")
                 .Add("box", DialogueBox::KindName(box.Kind()))
@@ -61,7 +104,7 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
             this->out.Event("HideText").Add("box", DialogueBox::KindName(box.Kind()));
         });
     }
-    if (ChoiceDialogueBox* choice = scene.boxes.choice) {
+    if (ChoiceDialogueBox* choice = attached.boxes.choice) {
         choice->Chosen.Add([this](ChoiceDialogueBox& box, ChoiceSide side) {
             auto label = [](const TextChoiceButton* button) {
                 return button && button->contentText ? button->contentText->Text() : std::string();
@@ -75,16 +118,7 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
                 .Add("row", picked ? picked->NextDesID : -1);
         });
     }
-    if (Affinity* affinity = Affinity::Instance()) {
-        affinity->Evaluated.Add([this](const std::vector<int>& scores) {
-            std::string list = "[";
-            for (std::size_t i = 0; i < scores.size(); ++i)
-                list += (i ? ", " : "") + std::to_string(scores[i]);
-            this->out.Event("Affinity").AddRaw("scores", list + "]");
-        });
-        affinity->Unlocked.Add([this](const std::string& key) { this->out.Event("Unlock").Add("key", key); });
-    }
-    if (VNCharacterManager* characters = scene.characters) {
+    if (VNCharacterManager* characters = attached.characters) {
         characters->TargetChanged.Add([this](const CharacterTransformInfo& info, StageAction action) {
             VNCharacter* character = info.character.Get();
             auto line = this->out.Event(targetEvent(action));
@@ -100,13 +134,13 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
                 this->out.Event("Bounce").Add("id", change.charID);
         });
     }
-    if (VNBackgroundManager* backgrounds = scene.backgrounds) {
+    if (VNBackgroundManager* backgrounds = attached.backgrounds) {
         backgrounds->BackgroundChanged.Add([this](const std::string& picture) {
             this->out.Event("Background")
                 .AddRaw("picture", picture.empty() ? "null" : Transcript::Quote(picture));
         });
     }
-    if (CameraEffectManager* effects = scene.effects) {
+    if (CameraEffectManager* effects = attached.effects) {
         // A camera command is reported where the camera actually is once it has come to rest, so that
         // anything else driving it (an animation, a newer command) shows in the numbers.
         effects->CameraMoved.Add(
@@ -124,19 +158,39 @@ StoryTranscript::StoryTranscript(Transcript& out, StoryScene& scene, bool traceT
             this->out.Event("Effect").Add("type", ParticleTypeName(type)).Add("enable", enable);
         });
     }
-    if (SoundManager* sound = SoundManager::Instance()) {
-        sound->MusicChanged.Add([this](const engine::AudioClip* clip, float fade) {
-            this->out.Event("Music").AddRaw("clip", clipName(clip)).Add("fade", fade);
-        });
-        sound->SoundPlayed.Add([this](const engine::AudioClip* clip) {
-            this->out.Event("Sound").AddRaw("clip", clipName(clip));
-        });
+    if (Story* driver = attached.story)
+        attachStory(*driver);
+    if (attached.camera) {
+        lastCameraPosition = attached.camera->gameObject()->WorldPosition();
+        lastCameraSize = attached.camera->orthographicSize;
     }
-    if (scene.camera) {
-        lastCameraPosition = scene.camera->gameObject()->WorldPosition();
-        lastCameraSize = scene.camera->orthographicSize;
-    }
-    story = scene.scene;
+    story = attached.scene;
+}
+
+void StoryTranscript::attachStory(Story& story) {
+    story.ChapterBegan.Add(
+        [this](const ChapterStatus& chapter, GameStatus::ChapterType type, int row, bool resumed) {
+            out.Event("Chapter")
+                .Add("book", chapter.book_id)
+                .Add("chapter", chapter.chapter_id)
+                .Add("type", ChapterTypeName(type))
+                .Add("row", row)
+                .Add("resumed", resumed);
+        });
+    story.ChapterCompleted.Add([this](const ChapterStatus& chapter) {
+        out.Event("Completed")
+            .Add("book", chapter.book_id)
+            .Add("chapter", chapter.chapter_id)
+            .Add("complete_count", chapter.complete_count);
+    });
+    story.ChapterSaved.Add([this](const ChapterStatus& chapter, StorySaveReason reason) {
+        out.Event("Saved")
+            .Add("reason", StorySaveReasonName(reason))
+            .Add("book", chapter.book_id)
+            .Add("chapter", chapter.chapter_id)
+            .Add("chapter_index", chapter.chapter_index);
+    });
+    story.LeftForMenu.Add([this] { out.Event("GoMenu"); });
 }
 
 bool StoryTranscript::storyLoaded() const {
@@ -154,7 +208,7 @@ void StoryTranscript::TraceServer(ServerSession& session) {
 }
 
 void StoryTranscript::AfterFrame() {
-    if (!storyLoaded())
+    if (!scene || !storyLoaded())
         return;
     reportCamera();
     if (traceText)
@@ -164,7 +218,7 @@ void StoryTranscript::AfterFrame() {
 }
 
 void StoryTranscript::reportCamera() {
-    engine::Camera* camera = scene.camera;
+    engine::Camera* camera = scene->camera;
     if (!pendingCameraDuration || !camera)
         return;
     engine::TweenRunner& tweens = engine::Tweens();
@@ -178,30 +232,7 @@ void StoryTranscript::reportCamera() {
 }
 
 void StoryTranscript::traceFigures() {
-    if (ChoiceDialogueBox* choice = scene.boxes.choice) {
-        choice->Chosen.Add([this](ChoiceDialogueBox& box, ChoiceSide side) {
-            auto label = [](const TextChoiceButton* button) {
-                return button && button->contentText ? button->contentText->Text() : std::string();
-            };
-            const TextChoiceButton* picked = box.Button(side);
-            this->out.Event("Choice")
-                .Add("key", picked ? picked->DependentKey : std::string())
-                .Add("left", label(box.LeftButton.Get()))
-                .Add("right", label(box.RightButton.Get()))
-                .Add("side", ChoiceSideName(side))
-                .Add("row", picked ? picked->NextDesID : -1);
-        });
-    }
-    if (Affinity* affinity = Affinity::Instance()) {
-        affinity->Evaluated.Add([this](const std::vector<int>& scores) {
-            std::string list = "[";
-            for (std::size_t i = 0; i < scores.size(); ++i)
-                list += (i ? ", " : "") + std::to_string(scores[i]);
-            this->out.Event("Affinity").AddRaw("scores", list + "]");
-        });
-        affinity->Unlocked.Add([this](const std::string& key) { this->out.Event("Unlock").Add("key", key); });
-    }
-    if (VNCharacterManager* characters = scene.characters) {
+    if (VNCharacterManager* characters = scene->characters) {
         for (auto& [id, info] : characters->loadedCharacters) {
             VNCharacter* character = info.character.Get();
             if (!character || !engine::Tweens().IsTweening(character->gameObject()))
@@ -212,7 +243,7 @@ void StoryTranscript::traceFigures() {
             addPosition(line, figure->WorldPosition()).Add("scale", figure->transform.localScale.x);
         }
     }
-    if (engine::Camera* camera = scene.camera) {
+    if (engine::Camera* camera = scene->camera) {
         engine::Vec3 at = camera->gameObject()->WorldPosition();
         if (at == lastCameraPosition && camera->orthographicSize == lastCameraSize)
             return;

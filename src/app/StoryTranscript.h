@@ -16,6 +16,7 @@
 #include "scenes/StoryScene.h"
 
 class ServerSession;
+class Story;
 
 namespace engine {
 class RichTextLabel;
@@ -26,6 +27,11 @@ public:
     // `traceText`: every change of the characters a label shows; `traceStage`: the positions of moving
     // figures and of the camera, every frame they move.
     StoryTranscript(Transcript& out, StoryScene& scene, bool traceText, bool traceStage = false);
+    // What outlives the scenes only, until a story scene is attached.
+    StoryTranscript(Transcript& out, bool traceText, bool traceStage = false);
+    // Follows a story scene from now on (the chapter run's scene, built by a scene load), in place of
+    // the one before.
+    void Attach(StoryScene& scene);
     // Call after every frame (and once after the first row starts).
     void AfterFrame();
     // Adds the game server's traffic: each request with its form fields (the token redacted), each reply
@@ -38,13 +44,14 @@ private:
         std::string name;
         std::string lastVisible;
     };
+    void attachStory(Story& story);
     void traceLabels();
     void traceFigures();
     void reportCamera();
     bool storyLoaded() const;
 
     Transcript& out;
-    StoryScene& scene;
+    StoryScene* scene = nullptr;
     bool traceText;
     bool traceStage;
     engine::Vec3 lastCameraPosition;

@@ -14,7 +14,7 @@ class Task;
 class TaskRef;
 
 class Component : public std::enable_shared_from_this<Component> {
-  public:
+public:
     Component() = default;
     virtual ~Component();
     Component(const Component&) = delete;
@@ -38,7 +38,7 @@ class Component : public std::enable_shared_from_this<Component> {
     std::weak_ptr<const void> WeakSelf() const { return weak_from_this(); }
     Handle<Component> GetHandle() { return Handle<Component>(this); }
 
-  protected:
+protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -46,8 +46,12 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The app went to the background (true) or came back (false); see Engine::SendApplicationPause.
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    // The app is about to quit; see Engine::SendApplicationQuit.
+    virtual void OnApplicationQuit() {}
 
-  private:
+private:
     friend class GameObject;
     friend class Engine;
     friend class TaskScheduler;

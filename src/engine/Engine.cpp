@@ -136,6 +136,20 @@ void Engine::StepTo(double unscaledTime) {
     inFrame = false;
 }
 
+void Engine::SendApplicationPause(bool paused) {
+    const std::size_t count = registry.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Component* c = registry[i]; c && c->live)
+            c->OnApplicationPause(paused);
+}
+
+void Engine::SendApplicationQuit() {
+    const std::size_t count = registry.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Component* c = registry[i]; c && c->live)
+            c->OnApplicationQuit();
+}
+
 Scene* Engine::CreateScene(std::string name) {
     scenes.push_back(std::make_unique<Scene>(std::move(name)));
     activeScene = scenes.back().get();

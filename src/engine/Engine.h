@@ -97,6 +97,12 @@ public:
         frameStartActions.push_back(std::move(action));
     }
 
+    // The platform's word that the app goes to the background or comes back, and that it quits: every
+    // live component hears it at once, in registration order, outside the frame loop. Components added
+    // meanwhile do not.
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+
     TaskScheduler& Tasks() { return *tasks; }
     TweenRunner& Tweens() { return *tweens; }
     InputDispatcher& Input() { return *input; }

@@ -7,10 +7,11 @@
 
 namespace GameScenes {
 
-void Register(engine::SceneRegistry& registry, const std::string& contentFolder) {
+void Register(engine::SceneRegistry& registry, const std::string& contentFolder,
+              std::function<void(StoryScene&)> storyBuilt) {
     LoginScene::Register(registry);
     MainMenuScene::Register(registry);
-    StoryScene::Register(registry, contentFolder);
+    StoryScene::Register(registry, contentFolder, std::move(storyBuilt));
 }
 
 }  // namespace GameScenes

@@ -3,7 +3,10 @@
 // "MainMenu" (the menus) and "Story" (a chapter). The main menu is empty until its flows arrive; the
 // story scene's figures and camera clips are read from `contentFolder`.
 
+#include <functional>
 #include <string>
+
+struct StoryScene;
 
 namespace engine {
 class SceneRegistry;
@@ -15,6 +18,8 @@ inline constexpr const char* Login = "Login";
 inline constexpr const char* MainMenu = "MainMenu";
 inline constexpr const char* Story = "Story";
 
-void Register(engine::SceneRegistry& registry, const std::string& contentFolder);
+// `storyBuilt` (may be empty) hears of every build of the story scene; see StoryScene::Register.
+void Register(engine::SceneRegistry& registry, const std::string& contentFolder,
+              std::function<void(StoryScene&)> storyBuilt = {});
 
 }  // namespace GameScenes

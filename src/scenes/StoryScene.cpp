@@ -15,13 +15,18 @@
 #include "game/stage/CameraBreathShake.h"
 #include "game/stage/CameraEffectManager.h"
 #include "game/stage/CharacterIntroEffect.h"
+#include "game/stage/CompleteChapterRewardItem.h"
+#include "game/stage/CompleteChapterRewardList.h"
 #include "game/stage/TouchParticle.h"
 #include "game/stage/VNBackgroundManager.h"
 #include "game/stage/VNCharacterManager.h"
 #include "game/stage/likeParticleObject.h"
 #include "game/story/AutoButton.h"
+#include "game/rewards/AdFallback.h"
+#include "game/story/ChapterCompletePanel.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptIDDisplay.h"
+#include "game/story/Story.h"
 #include "game/story/TapIndicator.h"
 #include "scenes/GameScenes.h"
 
@@ -31,6 +36,17 @@ namespace {
 constexpr engine::Rect kAutoButtonRect{1740, 960, 140, 80};
 constexpr engine::Rect kTapMarkRect{1800, 40, 60, 60};
 constexpr engine::Rect kRowIDRect{20, 1030, 300, 40};
+constexpr engine::Rect kMenuButtonRect{40, 960, 160, 80};
+constexpr engine::Rect kDialogueToggleRect{220, 960, 160, 80};
+constexpr engine::Color kControlColor{0.18f, 0.12f, 0.22f, 0.75f};
+// The chapter-complete panel: a darkened screen, the title, the reward lines from the top of the list
+// down, and Continue.
+constexpr engine::Color kPanelShade{0.05f, 0.02f, 0.08f, 0.8f};
+constexpr engine::Rect kPanelTitleRect{360, 760, 1200, 120};
+constexpr engine::Rect kRewardListRect{510, 330, 900, 400};
+constexpr engine::Vec2 kRewardLineSize{900, 50};
+constexpr engine::Rect kContinueRect{810, 150, 300, 100};
+constexpr engine::Color kContinueColor{0.85f, 0.35f, 0.55f, 1};
 constexpr engine::Vec3 kCameraPosition{0, 0, -10};
 // The stage is 19.2 x 10.8 world units at the camera's base size; characters stand in five slots and
 // walk in from well outside the view.
@@ -104,6 +120,42 @@ likeParticleObject* buildLikeEffect(engine::Engine& engine, engine::GameObject* 
     return like;
 }
 
+engine::RichTextLabel* addLabel(engine::Engine& engine, std::string name, engine::GameObject* parent,
+                                const std::string& text, float fontSize) {
+    auto* label =
+        engine::CreateUIObject(engine, std::move(name), parent)->AddComponent<engine::RichTextLabel>();
+    label->SetFontSize(fontSize);
+    label->SetAlignment(engine::TextAlignment::Middle);
+    label->raycastTarget = false;
+    label->SetText(text);
+    return label;
+}
+
+// A plain button: a tinted plate with its caption.
+engine::Button* buildControl(engine::Engine& engine, std::string name, engine::GameObject* parent,
+                             engine::Rect rect, engine::Color color, const std::string& caption,
+                             float fontSize) {
+    engine::Button* button = engine::CreateButton(engine, name, parent, rect);
+    button->gameObject()->GetComponent<engine::Image>()->color = color;
+    addLabel(engine, name + "Label", button->gameObject(), caption, fontSize);
+    return button;
+}
+
+// One reward line: configured before it wakes, so that its first OnEnable finds its parts.
+CompleteChapterRewardItem* buildRewardLine(engine::Engine& engine, engine::GameObject* list) {
+    engine::GameObject* line = engine::CreateUIObject(engine, "RewardLine", list, kRewardLineSize);
+    line->SetActive(false);
+    auto* rect = line->GetComponent<engine::RectTransform>();
+    // Lines hang from the top of the list.
+    rect->anchoredPosition.y = (kRewardListRect.height - kRewardLineSize.y) / 2;
+    auto* item = line->AddComponent<CompleteChapterRewardItem>();
+    item->content = rect;
+    item->label = addLabel(engine, "RewardText", line, "", 36);
+    item->label->SetAlignment(engine::TextAlignment::MiddleLeft);
+    line->SetActive(true);
+    return item;
+}
+
 }  // namespace
 
 StoryScene StoryScene::Build(engine::Engine& engine, const std::string& contentFolder) {
@@ -124,7 +176,8 @@ std::vector<engine::SceneBuildStep> StoryScene::BuildSteps(StoryScene& into,
     };
 }
 
-void StoryScene::Register(engine::SceneRegistry& registry, const std::string& contentFolder) {
+void StoryScene::Register(engine::SceneRegistry& registry, const std::string& contentFolder,
+                          std::function<void(StoryScene&)> built) {
     // The record the steps fill in; every load starts it afresh, and the steps keep it alive.
     auto state = std::make_shared<StoryScene>();
     std::vector<engine::SceneBuildStep> steps{{0, [state](engine::Engine& engine) {
@@ -134,6 +187,8 @@ void StoryScene::Register(engine::SceneRegistry& registry, const std::string& co
     for (engine::SceneBuildStep& step : BuildSteps(*state, contentFolder))
         steps.push_back(
             {step.weight, [state, build = std::move(step.build)](engine::Engine& engine) { build(engine); }});
+    if (built)
+        steps.push_back({0, [state, built = std::move(built)](engine::Engine&) { built(*state); }});
     registry.Register(GameScenes::Story, std::move(steps));
 }
 
@@ -162,6 +217,7 @@ void StoryScene::buildStage(engine::Engine& engine, const std::string& contentFo
 void StoryScene::buildStory(engine::Engine& engine) {
     dialogueSystem = engine.CreateObject("DialogueSystem")->AddComponent<DialogueSystem>();
     DialogueSystem* system = dialogueSystem;
+    story = dialogueSystem->gameObject()->AddComponent<Story>();
 
     canvas = engine::CreateCanvas(engine, "StoryCanvas");
     // The tap area comes first, so every box and widget is drawn, and hit, above it.
@@ -193,9 +249,6 @@ void StoryScene::buildStory(engine::Engine& engine) {
 void StoryScene::buildWidgets(engine::Engine& engine, const std::string& contentFolder) {
     DialogueSystem* system = dialogueSystem;
     effects->CharacterIntroObject = buildCharacterIntro(engine);
-    engine::GameObject* complete = engine.CreateObject("CompleteChapter");
-    complete->SetActive(false);
-    effects->CompleteChapterObject = complete;
     effects->animator = cameraAnimator;
     effects->breathShake = breathShake;
     effects->CameraClips.folder = contentFolder;
@@ -206,6 +259,8 @@ void StoryScene::buildWidgets(engine::Engine& engine, const std::string& content
     effects->ChapterCompleting.Add([] {
         if (Affinity* affinity = Affinity::Instance())
             affinity->CheckAll();
+        // Loaded while the panel shows, so that it is ready when the player continues.
+        PreloadInterstitialWithFallback();
     });
     // The sparkle answers taps in every scene, so one is made once and kept.
     if (!engine.FindObjectOfType<TouchParticle>()) {
@@ -251,4 +306,67 @@ void StoryScene::buildWidgets(engine::Engine& engine, const std::string& content
     rowLabel->raycastTarget = false;
     scriptID = rowID->AddComponent<ScriptIDDisplay>();
     scriptID->system = system;
+
+    buildChapterControls(engine);
+    buildCompletePanel(engine);
+}
+
+void StoryScene::buildChapterControls(engine::Engine& engine) {
+    Story* driver = story;
+    driver->DialogueCanvas = boxes.layer->AddComponent<engine::FadeGroup>();
+
+    menuButton = buildControl(engine, "MenuButton", canvas, kMenuButtonRect, kControlColor, "Menu", 32);
+    driver->MenuButton = menuButton->gameObject()->AddComponent<engine::FadeGroup>();
+    engine::Handle<Story> handle(driver);
+    menuButton->onClick.Add([handle] {
+        if (Story* s = handle.Get())
+            s->GoMenu();
+    });
+
+    // CG replays can hide the dialogue to show the picture alone.
+    dialogueToggle =
+        buildControl(engine, "DialogueToggle", canvas, kDialogueToggleRect, kControlColor, "Text", 32);
+    auto* toggleGroup = dialogueToggle->gameObject()->AddComponent<engine::FadeGroup>();
+    toggleGroup->alpha = 0;
+    toggleGroup->interactable = false;
+    driver->DialogueToggle = toggleGroup;
+    auto shown = std::make_shared<bool>(true);
+    dialogueToggle->onClick.Add([handle, shown] {
+        *shown = !*shown;
+        if (Story* s = handle.Get())
+            s->ShowDialogueCanvas(*shown);
+    });
+}
+
+void StoryScene::buildCompletePanel(engine::Engine& engine) {
+    engine::GameObject* panel = engine::CreateUIObject(engine, "CompleteChapter", canvas);
+    panel->SetActive(false);
+    auto* group = panel->AddComponent<engine::FadeGroup>();
+    group->alpha = 0;
+    // The shade catches every tap, so the story under the panel no longer plays on.
+    engine::CreateImage(engine, "Shade", panel, {0, 0, 1920, 1080})->color = kPanelShade;
+    addLabel(engine, "Title", engine::CreateUIObjectAt(engine, "TitleArea", panel, kPanelTitleRect),
+             "Chapter Complete", 72);
+
+    engine::GameObject* list = engine::CreateUIObjectAt(engine, "Rewards", panel, kRewardListRect);
+    rewardList = list->AddComponent<CompleteChapterRewardList>();
+    engine::Engine* eng = &engine;
+    rewardList->rewardItemTemplate = engine::Template<CompleteChapterRewardItem>(
+        [eng](engine::GameObject* parent) { return buildRewardLine(*eng, parent); });
+    effects->RewardList = rewardList;
+
+    engine::Button* next =
+        buildControl(engine, "Continue", panel, kContinueRect, kContinueColor, "Continue", 40);
+    completePanel = panel->AddComponent<ChapterCompletePanel>();
+    completePanel->group = group;
+    completePanel->continueButton = next;
+    // A script played on its own has no chapter to complete; Continue just puts the panel away.
+    engine::Handle<engine::GameObject> shown(panel);
+    next->onClick.Add([shown] {
+        if (Story* s = Story::Instance(); s && s->CurrentBookStatus())
+            s->CompleteChapter();
+        else if (engine::GameObject* p = shown.Get())
+            p->SetActive(false);
+    });
+    effects->CompleteChapterObject = panel;
 }

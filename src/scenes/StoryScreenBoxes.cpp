@@ -304,6 +304,7 @@ StoryScreenBoxes StoryScreenBoxes::Build(engine::Engine& engine, GameObject* can
         built.manager = engine.CreateObject("DialogueBoxManager")->AddComponent<DialogueBoxManager>();
 
     GameObject* layer = engine::CreateUIObject(engine, "DialogueBoxes", canvas);
+    built.layer = layer;
     // Sibling order is draw order: a message thread that stays on screen lies beneath the other boxes,
     // and the dimmed box darkens it too.
     built.im = buildIM(engine, layer);

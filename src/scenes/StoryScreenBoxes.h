@@ -16,6 +16,8 @@ class IMDialogueBox;
 
 struct StoryScreenBoxes {
     DialogueBoxManager* manager = nullptr;
+    // The layer that holds every box.
+    engine::GameObject* layer = nullptr;
     ChatDialogueBox* chat = nullptr;
     AsideDialogueBox* aside = nullptr;
     DimmedDialogueBox* dimmed = nullptr;

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TranscriptEvents.h"
 #include "app/RunCommand.h"
 #include "devserver/GameServer.h"
 #include "engine/KeyValueStore.h"
@@ -30,24 +31,8 @@
 
 namespace {
 
-std::vector<nlohmann::json> events(const std::string& out) {
-    std::vector<nlohmann::json> parsed;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        auto event = nlohmann::json::parse(line, nullptr, false);
-        if (!event.is_discarded())
-            parsed.push_back(event);
-    }
-    return parsed;
-}
-
-std::vector<nlohmann::json> named(const std::vector<nlohmann::json>& all, const std::string& name) {
-    std::vector<nlohmann::json> out;
-    for (const auto& e : all)
-        if (e.value("event", "") == name)
-            out.push_back(e);
-    return out;
-}
+using transcripttest::events;
+using transcripttest::named;
 
 std::vector<std::string> values(const std::vector<nlohmann::json>& all, const std::string& event,
                                 const std::string& field) {

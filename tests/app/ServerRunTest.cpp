@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TranscriptEvents.h"
 #include "app/RunCommand.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Settings.h"
@@ -29,25 +30,8 @@ namespace {
 const std::string kScript = std::string(VELORATH_TEST_DATA) + "/scripts/three_rows.json";
 const std::string kChoices = std::string(VELORATH_TEST_DATA) + "/scripts/choices.json";
 
-// The transcript's events, parsed.
-std::vector<nlohmann::json> events(const std::string& out) {
-    std::vector<nlohmann::json> parsed;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        auto event = nlohmann::json::parse(line, nullptr, false);
-        if (!event.is_discarded())
-            parsed.push_back(event);
-    }
-    return parsed;
-}
-
-std::vector<nlohmann::json> named(const std::vector<nlohmann::json>& all, const std::string& name) {
-    std::vector<nlohmann::json> out;
-    for (const auto& e : all)
-        if (e.value("event", "") == name)
-            out.push_back(e);
-    return out;
-}
+using transcripttest::events;
+using transcripttest::named;
 
 // A player profile's store in a folder of the server's scratch space.
 struct Profiles {

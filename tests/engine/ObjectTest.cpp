@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -27,6 +28,8 @@ struct Recorder : Component {
     void LateUpdate() override { note("LateUpdate"); }
     void OnDisable() override { note("OnDisable"); }
     void OnDestroy() override { note("OnDestroy"); }
+    void OnApplicationPause(bool paused) override { note(paused ? "Pause" : "Resume"); }
+    void OnApplicationQuit() override { note("Quit"); }
 };
 
 struct Spawner : Component {
@@ -108,6 +111,30 @@ TEST_F(Lifecycle, DestroyingAParentDestroysChildrenAndClearsHandles) {
     h.Step();
     EXPECT_FALSE(rec);
     EXPECT_FALSE(childHandle);
+}
+
+TEST_F(Lifecycle, PauseAndQuitReachLiveComponentsOnly) {
+    h.engine().CreateObject("a")->AddComponent<Recorder>("a");
+    auto* off = h.engine().CreateObject("off");
+    off->AddComponent<Recorder>("off");
+    off->SetActive(false);
+    // One made while the word goes round hears it only the next time.
+    struct Maker : Component {
+        bool made = false;
+        void OnApplicationPause(bool) override {
+            if (!std::exchange(made, true))
+                gameObject()->engine().CreateObject("new")->AddComponent<Recorder>("new");
+        }
+    };
+    h.engine().CreateObject("m")->AddComponent<Maker>();
+    log.clear();
+
+    h.engine().SendApplicationPause(true);
+    h.engine().SendApplicationPause(false);
+    h.engine().SendApplicationQuit();
+
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Pause", "new.Awake", "new.OnEnable", "a.Resume", "new.Resume",
+                                             "a.Quit", "new.Quit"}));
 }
 
 TEST(Scenes, PersistentObjectsSurviveSceneReplacement) {

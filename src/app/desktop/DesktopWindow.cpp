@@ -97,6 +97,15 @@ bool DesktopWindow::PumpEvents(engine::Engine& engine, const KeyHandlers& keys) 
             case SDL_QUIT:
                 keepGoing = false;
                 break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
+                    minimised = true;
+                    engine.SendApplicationPause(true);
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised) {
+                    minimised = false;
+                    engine.SendApplicationPause(false);
+                }
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     mouseDown = true;

@@ -53,7 +53,8 @@ public:
     const std::string& RendererName() const { return rendererName; }
     void SetTitle(const std::string& title);
 
-    // Hands every pending event on. Returns false once the player asked to quit.
+    // Hands every pending event on; minimising and restoring the window send the app to the background
+    // and back. Returns false once the player asked to quit.
     bool PumpEvents(engine::Engine& engine, const KeyHandlers& keys);
     // Drops pending input (a scripted run must not see the desk's mouse) and reports a quit request.
     bool DiscardEvents();
@@ -71,6 +72,8 @@ private:
     bool vsync = false;
     std::string rendererName;
     bool mouseDown = false;
+    // A minimised window is the desktop's way of sending the app to the background.
+    bool minimised = false;
     // Touch points get pointer ids from 1 up; 0 is the mouse.
     std::map<SDL_FingerID, int> fingers;
 };

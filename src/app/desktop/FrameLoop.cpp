@@ -69,6 +69,19 @@ FrameStats RunFrameLoop(DesktopWindow& window, SceneRenderer& renderer, engine::
         if (left > 0.0005)
             SDL_Delay(static_cast<Uint32>(left * 1000));
     }
+    engine.SendApplicationQuit();
+    const double quitAt = now();
+    while (options.busyAfterQuit && options.busyAfterQuit() && now() - quitAt < options.quitGraceSeconds) {
+        const double start = now();
+        window.DiscardEvents();
+        engine.Step(std::clamp(start - last, 0.0, options.maxFrameSeconds));
+        last = start;
+        renderer.Draw(engine);
+        window.Present();
+        const double left = 1.0 / std::max(1, options.targetFrameRate) - (now() - start);
+        if (left > 0.0005)
+            SDL_Delay(static_cast<Uint32>(left * 1000));
+    }
     FrameStats stats;
     stats.frames = static_cast<int>(work.size());
     stats.medianIntervalMs = Median(intervals);

@@ -27,6 +27,10 @@ struct FrameLoopOptions {
     std::function<void(double frameEnd)> beforeFrame;
     // Called after each engine frame, before it is drawn.
     std::function<void()> afterFrame;
+    // Once the player has asked to quit, the app is told so and the loop goes on (without input) while
+    // this says work is still on its way out, such as a save, for at most quitGraceSeconds.
+    std::function<bool()> busyAfterQuit;
+    double quitGraceSeconds = 3;
 };
 
 struct FrameStats {
@@ -35,7 +39,7 @@ struct FrameStats {
     double medianWorkMs = 0;      // events, engine frame and drawing, without the wait
 };
 
-// Runs until the window is closed or Escape is pressed.
+// Runs until the window is closed or Escape is pressed, then tells the engine the app quits.
 FrameStats RunFrameLoop(DesktopWindow& window, SceneRenderer& renderer, engine::Engine& engine,
                         const KeyHandlers& keys, const FrameLoopOptions& options);
 

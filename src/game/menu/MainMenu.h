@@ -40,6 +40,9 @@ public:
     // Plays a CG chapter at once, without the server.
     void StartCG(std::shared_ptr<ChapterStatus> chapter);
 
+    // Mirrors a restart the server accepted in the account's records of the book.
+    static void mirrorRestart(ChapterStatus& chapter);
+
     bool LoadingBook() const { return loadingBook; }
     // Whether the start-up task has finished setting up the menu.
     bool Ready() const { return ready; }
@@ -64,8 +67,6 @@ private:
     engine::Task doLoadAffinity();
     // The resumed chapter, when the player left the game in the middle of one.
     std::shared_ptr<ChapterStatus> chapterToResume() const;
-    // Mirrors a restart the server accepted in the account's records of the book.
-    static void mirrorRestart(ChapterStatus& chapter);
     void enterStory(const std::shared_ptr<ChapterStatus>& chapter, GameStatus::ChapterType type);
 
     bool loadingBook = false;

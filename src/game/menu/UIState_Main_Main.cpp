@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/analytics/AnalyticsClient.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
@@ -147,6 +148,7 @@ void UIState_Main_Main::GoToGallery() {
         return;
     if (menuUI->BookSelect)
         menuUI->BookSelect->HideAll();
+    engine::Analytics::LogEvent(GalleryEvent);
     if (auto* gallery = menuUI->GetState<UIState_Main_Gallery>())
         menuUI->ChangeState(gallery);
 }

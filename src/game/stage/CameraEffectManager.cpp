@@ -9,6 +9,7 @@
 #include "engine/Tween.h"
 #include "engine/stage/CameraTweens.h"
 #include "engine/ui/UITweens.h"
+#include "game/story/Story.h"
 
 const char* ParticleTypeName(ParticleType type) {
     switch (type) {
@@ -146,7 +147,8 @@ void CameraEffectManager::completeChapter(bool enable) {
     ChapterCompleting.Invoke();
     if (engine::GameObject* effect = CompleteChapterObject.Get())
         effect->SetActive(enable);
-    if (engine::FadeGroup* menu = StoryMenuButton.Get()) {
+    Story* story = Story::Instance();
+    if (engine::FadeGroup* menu = story ? story->MenuButton.Get() : nullptr) {
         menu->interactable = false;
         engine().Tweens().Kill(menu);
         engine::TweenFade(*menu, 0, MenuButtonFadeDuration);

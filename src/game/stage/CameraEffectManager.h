@@ -50,9 +50,6 @@ public:
     // override table is kept.
     engine::Handle<engine::Animator> animator;
     CameraClipResolver CameraClips;
-    // The story scene's menu button group, set by the story scene's driver; empty when a script plays
-    // without one.
-    engine::Handle<engine::FadeGroup> StoryMenuButton;
 
     // The camera sits at its target plus this offset, in front of the stage.
     engine::Vec3 CameraOffset{0, 0, -10};
@@ -70,9 +67,9 @@ public:
     engine::Event<const std::string&> CameraAnimationChanged;
     engine::Event<float, const engine::Color&, float> DimChanged;
     engine::Event<ParticleType, bool> EffectStarted;
-    // Raised by the chapter-complete effect before it switches its object: where affinity is
-    // re-evaluated (so that the reward lines are in before the panel shows) and the completion
-    // advertisement is preloaded, once those services exist.
+    // Raised by the chapter-complete effect before it switches its object: where the scene re-evaluates
+    // affinity (so that the reward lines are in before the panel shows) and preloads the completion
+    // advertisement, services this layer does not reach.
     engine::Event<> ChapterCompleting;
 
     // base × (1 − zoom), never below MinimumOrthographicSize.
@@ -105,7 +102,7 @@ public:
     // One effect of the particle effect command, then EffectStarted:
     // - cgIntro: the illustration intro object on or off;
     // - completeChapter: ChapterCompleting, the chapter-complete object on or off and, where the story
-    //   scene has a menu button, the button made non-interactable and faded out;
+    //   scene has its driver, the driver's menu button made non-interactable and faded out;
     // - cameraShake: ShakeCamera, whatever `enable` says;
     // - pinkfilter: PinkFilter(enable).
     void PlayEffect(ParticleType type, bool enable);

@@ -7,6 +7,7 @@
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/UIBuilders.h"
 #include "game/stage/StageEffectsScene.h"
+#include "game/story/Story.h"
 
 namespace stage_testing {
 namespace {
@@ -136,7 +137,11 @@ TEST_F(ScreenEffectsTest, IntroAndChapterCompleteSwitchTheirObjects) {
 
 TEST_F(ScreenEffectsTest, ChapterCompleteTakesTheStoryMenuButtonAway) {
     auto* menu = engine::CreateUIObject(eng, "MenuButton", canvas)->AddComponent<engine::FadeGroup>();
-    effects->StoryMenuButton = menu;
+    eng.CreateObject("Story")->AddComponent<Story>()->MenuButton = menu;
+    h.Step();
+    // The driver starts with its button hidden; say it has faded in.
+    menu->alpha = 1;
+    menu->interactable = true;
     play(R"({"type": "ParticleEffectCommand", "effectType": "completeChapter", "enable": true})");
     EXPECT_FALSE(menu->interactable);
     h.StepFor(0.25);
