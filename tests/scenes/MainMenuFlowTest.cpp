@@ -7,6 +7,7 @@
 
 #include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
+#include "engine/analytics/AnalyticsClient.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -272,6 +273,31 @@ TEST_F(CarouselInput, ADragAcrossTheCoversScrollsTheCarouselAndATapSelectsABook)
                   ->anchoredPosition,
               BookSelect::HomeSlot);
     EXPECT_FLOAT_EQ(content->anchoredPosition.x, 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct RecordingAnalytics : engine::AnalyticsClient {
+    std::vector<std::string> events;
+    void LogEvent(std::string_view name, std::span<const engine::AnalyticsParameter> parameters) override {
+        events.push_back(std::string(name) + "/" + std::to_string(parameters.size()));
+    }
+};
+
+TEST_F(MainMenuFlow, TheGalleryButtonReportsItsEventOnceTheMainScreenTakesPresses) {
+    RecordingAnalytics analytics;
+    engine::Analytics::SetClient(&analytics);
+    newPlayer();
+    MainMenu* menu = openMenuAndWait();
+    ASSERT_TRUE(press(MainMenuScene::GalleryButtonName)) << "the panel is up";
+    EXPECT_TRUE(analytics.events.empty()) << "not yet active";
+    harness.StepFor(0.7);
+    ASSERT_TRUE(press(MainMenuScene::GalleryButtonName));
+    EXPECT_EQ(analytics.events, std::vector<std::string>{"gallery_button_pressed/0"});
+    EXPECT_EQ(MenuUI::StateName(menu->UI->ActiveState()), "UIState_Main_Gallery");
+    engine::Analytics::SetClient(nullptr);
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ void UIState_Main_Main::GoToGallery() {
         return;
     if (menuUI->BookSelect)
         menuUI->BookSelect->HideAll();
-    engine::Analytics::LogEvent("gallery_button_pressed");
+    engine::Analytics::LogEvent(GalleryEvent);
     if (auto* gallery = menuUI->GetState<UIState_Main_Gallery>())
         menuUI->ChangeState(gallery);
 }
