@@ -51,6 +51,7 @@ const std::string kUsage =
     "(see velorath run --game --list-buttons) at their times, and saves the frame at --at (0 by default).\n";
 
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
+constexpr int kScreenshotReplyWaitMs = 10000;
 constexpr int kDefaultFrameRate = 60;
 constexpr const char* kConsentTitle = "Social Login";
 constexpr const char* kConsentText = "Velorath would like to use your public profile to link your progress.";
@@ -183,6 +184,8 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         const double at = options.at.value_or(0);
         std::size_t nextPress = 0;
         std::int64_t frame = 0;
+        bool waitForReplies = true;
+        engine::HttpClient::Current().SetFramePolling(false);
         while (engine.time() + 1e-9 < at) {
             if (!window->DiscardEvents())
                 return 1;
@@ -194,10 +197,18 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
                     SceneButtons::Press(engine, *button);
                 else
                     engine::Log::Warning("No button '" + options.presses[nextPress].button + "' to press");
-            // The server's replies arrive between frames, so that the picture does not depend on the
-            // machine's speed.
-            if (engine::HttpClient::Current().Running() > 0)
-                engine::HttpClient::Current().WaitForActivity(20);
+            // Every reply is in before the next frame, so that the picture does not depend on the
+            // machine's or the server's speed; a server that stops answering is not waited for again.
+            engine::HttpClient& http = engine::HttpClient::Current();
+            if (!waitForReplies) {
+                http.WaitForActivity(20);
+                http.Poll();
+            } else if (!http.WaitForAll(kScreenshotReplyWaitMs)) {
+                waitForReplies = false;
+                engine::Log::Warning("The game server has not answered in " +
+                                     std::to_string(kScreenshotReplyWaitMs / 1000) +
+                                     " s; the picture no longer waits for it");
+            }
             engine.StepTo(frameEnd);
             answers.AfterFrame();
             ++frame;

@@ -87,6 +87,7 @@ struct Multi {
     std::vector<HttpRequest*> running;
     const Engine* polledEngine = nullptr;
     std::int64_t polledFrame = -1;
+    bool framePolling = true;
 
     explicit Multi(HttpOptions o) : options(o) {
         initialiseCurl();
@@ -107,6 +108,8 @@ struct Multi {
     }
 
     void pollOncePerFrame() {
+        if (!framePolling)
+            return;
         if (const Engine* engine = Engine::Current()) {
             if (engine == polledEngine && engine->frameCount() == polledFrame)
                 return;
@@ -335,6 +338,24 @@ void HttpClient::WaitForActivity(int timeoutMs) {
     if (multi->running.empty())
         return;
     curl_multi_poll(multi->handle, nullptr, 0, timeoutMs, nullptr);
+}
+
+bool HttpClient::WaitForAll(int timeoutMs) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+    multi->poll();
+    while (!multi->running.empty()) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        curl_multi_poll(multi->handle, nullptr, 0, static_cast<int>(std::min<long long>(left, 20)), nullptr);
+        multi->poll();
+    }
+    return true;
+}
+
+void HttpClient::SetFramePolling(bool on) {
+    multi->framePolling = on;
 }
 
 std::size_t HttpClient::Running() const {

@@ -123,6 +123,14 @@ public:
     // Sleeps until a transfer has something to do or the timeout passes, for loops that have no frame
     // pacing of their own (the headless runner, tests). Returns at once when nothing is running.
     void WaitForActivity(int timeoutMs);
+    // Advances the transfers until none is running or `timeoutMs` of wall time has passed, without a
+    // frame in between. Returns whether all of them ended.
+    bool WaitForAll(int timeoutMs);
+    // Whether requests advance the transfers themselves during a frame (the default). A loop that must
+    // not depend on the machine's or the server's speed (a screenshot run) turns it off and calls
+    // WaitForAll between frames: every reply then arrives in the frame after its request, never in the
+    // same one by the luck of a fast peer.
+    void SetFramePolling(bool on);
     // Requests that have not ended.
     std::size_t Running() const;
 
