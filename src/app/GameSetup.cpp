@@ -85,20 +85,13 @@ bool ParseGameLaunchOption(const std::vector<std::string>& args, std::size_t& i,
             error = "--size needs WIDTHxHEIGHT in pixels";
         return true;
     }
-    if (a == "--press") {
+    if (a == "--press" || a == "--slide") {
+        const bool slide = a == "--slide";
         PressAt press;
-        if (!hasValue || !ParsePress(args[++i], press))
-            error = "--press needs NAME@SECONDS";
+        if (!hasValue || !(slide ? ParseSlide(args[++i], press) : ParsePress(args[++i], press)))
+            error = a + (slide ? " needs NAME=VALUE@SECONDS" : " needs NAME@SECONDS");
         else
             o.presses.push_back(std::move(press));
-        return true;
-    }
-    if (a == "--slide") {
-        PressAt slide;
-        if (!hasValue || !ParseSlide(args[++i], slide))
-            error = "--slide needs NAME=VALUE@SECONDS";
-        else
-            o.presses.push_back(std::move(slide));
         return true;
     }
     return false;
