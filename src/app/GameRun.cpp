@@ -46,9 +46,10 @@ struct GameOptions : GameLaunchOptions {
 const std::string kUsage =
     std::string(
         "usage: velorath run --game --server URL [--content-url URL] [--press NAME@SECONDS]...\n"
-        "                    [--profile NAME] [--dt S] [--max-seconds S] [--stop-on-scene NAME]\n"
-        "                    [--screenshot FILE.png [--size WxH]] [--wall-clock YYYY-MM-DDTHH:MM:SS]\n"
-        "                    [--tap-every S] [--taps T1,T2,...] [--line-buffered] [--verbose] ") +
+        "                    [--slide NAME=VALUE@SECONDS]... [--profile NAME] [--dt S] [--max-seconds S]\n"
+        "                    [--stop-on-scene NAME] [--screenshot FILE.png [--size WxH]]\n"
+        "                    [--wall-clock YYYY-MM-DDTHH:MM:SS] [--tap-every S] [--taps T1,T2,...]\n"
+        "                    [--line-buffered] [--verbose] ") +
     kAnswerUsage +
     "\n"
     "       velorath run --game --list-buttons\n"
@@ -56,7 +57,9 @@ const std::string kUsage =
     "Plays the whole game headless from the \"Login\" scene with a fixed frame time and prints one JSON\n"
     "object per line for every event. --press presses the button of that name (see --list-buttons) at\n"
     "that game time, as a tap on its middle would, so a popup or the loading overlay over it takes the\n"
-    "press. The content server is the game server's \"vantrel2bundle/\" unless --content-url names another.\n"
+    "press. --slide presses the slider of that name (NAME=VALUE in --list-buttons) where its value would\n"
+    "be VALUE, as a player's tap on its track would. The content server is the game server's\n"
+    "\"vantrel2bundle/\" unless --content-url names another.\n"
     "The run stops after --max-seconds (300) or once --stop-on-scene's scene is active; --screenshot then\n"
     "saves its last frame as a PNG (1280x720 unless --size says otherwise; without a display, set\n"
     "SDL_VIDEODRIVER=dummy) and lists the texts it shows. The wall clock, which scheduled notifications\n"
@@ -126,19 +129,22 @@ int listButtons(std::ostream& out) {
     for (const auto& [scene, buttons] : SceneButtons::All()) {
         out << scene << "\n";
         for (const DeclaredButton& button : buttons)
-            out << "  " << button.name << "  " << button.meaning << "\n";
+            out << "  " << button.name << (button.control == DeclaredButton::Control::Slider ? "=VALUE" : "")
+                << "  " << button.meaning << "\n";
     }
     return 0;
 }
 
-// Presses the button, or says why it cannot be pressed.
-void press(engine::Engine& engine, Transcript& transcript, const std::string& scene,
-           const std::string& name) {
-    engine::Button* button = SceneButtons::Find(engine, name);
-    auto line = transcript.Event("Press");
-    line.Add("button", name).Add("scene", scene).Add("found", button != nullptr);
-    if (button)
-        line.Add("landed", SceneButtons::Press(engine, *button));
+// Presses the button or slides the slider, or says why it cannot.
+void press(engine::Engine& engine, Transcript& transcript, const std::string& scene, const PressAt& press) {
+    const PressResult result = DeliverPress(engine, press);
+    auto line = transcript.Event(press.sliderValue ? "Slide" : "Press");
+    line.Add(press.sliderValue ? "slider" : "button", press.button);
+    if (press.sliderValue)
+        line.Add("value", *press.sliderValue);
+    line.Add("scene", scene).Add("found", result.found);
+    if (result.found)
+        line.Add("landed", result.landed);
 }
 
 // The texts a player sees on the frame: labels that are active and not faded out, in draw order.
@@ -239,7 +245,7 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
         for (;
              nextPress < options.presses.size() && options.presses[nextPress].seconds <= frameEnd + kEpsilon;
              ++nextPress)
-            press(engine, transcript, events.SceneName(), options.presses[nextPress].button);
+            press(engine, transcript, events.SceneName(), options.presses[nextPress]);
         if (playingSince && events.SceneName() == GameScenes::Story) {
             const int taps = schedule.TakeDue(frameEnd - *playingSince);
             for (int i = 0; i < taps; ++i)

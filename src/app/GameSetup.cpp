@@ -13,6 +13,7 @@
 #include "engine/services/SocialLogin.h"
 #include "scenes/GameScenes.h"
 #include "scenes/PersistentOverlay.h"
+#include "scenes/SceneButtons.h"
 
 namespace {
 
@@ -30,6 +31,32 @@ bool ParsePress(const std::string& text, PressAt& out) {
         return false;
     out.button = text.substr(0, at);
     return ParseSeconds(text.substr(at + 1), out.seconds) && out.seconds >= 0;
+}
+
+bool ParseSlide(const std::string& text, PressAt& out) {
+    const std::size_t at = text.rfind('@');
+    const std::size_t equals = at == std::string::npos ? std::string::npos : text.rfind('=', at);
+    double value = 0;
+    if (equals == std::string::npos || equals == 0 ||
+        !ParsePress(text.substr(0, equals) + text.substr(at), out) ||
+        !ParseSeconds(text.substr(equals + 1, at - equals - 1), value))
+        return false;
+    out.sliderValue = static_cast<float>(value);
+    return true;
+}
+
+PressResult DeliverPress(engine::Engine& engine, const PressAt& press) {
+    PressResult result;
+    if (press.sliderValue) {
+        if (engine::Slider* slider = SceneButtons::FindSlider(engine, press.button)) {
+            result.found = true;
+            result.landed = SceneButtons::Slide(engine, *slider, *press.sliderValue);
+        }
+    } else if (engine::Button* button = SceneButtons::Find(engine, press.button)) {
+        result.found = true;
+        result.landed = SceneButtons::Press(engine, *button);
+    }
+    return result;
 }
 
 bool ParseGameLaunchOption(const std::vector<std::string>& args, std::size_t& i, GameLaunchOptions& o,
@@ -58,10 +85,11 @@ bool ParseGameLaunchOption(const std::vector<std::string>& args, std::size_t& i,
             error = "--size needs WIDTHxHEIGHT in pixels";
         return true;
     }
-    if (a == "--press") {
+    if (a == "--press" || a == "--slide") {
+        const bool slide = a == "--slide";
         PressAt press;
-        if (!hasValue || !ParsePress(args[++i], press))
-            error = "--press needs NAME@SECONDS";
+        if (!hasValue || !(slide ? ParseSlide(args[++i], press) : ParsePress(args[++i], press)))
+            error = a + (slide ? " needs NAME=VALUE@SECONDS" : " needs NAME@SECONDS");
         else
             o.presses.push_back(std::move(press));
         return true;
@@ -72,7 +100,9 @@ bool ParseGameLaunchOption(const std::vector<std::string>& args, std::size_t& i,
 std::optional<std::string> FinishGameLaunchOptions(GameLaunchOptions& o) {
     std::stable_sort(o.presses.begin(), o.presses.end(),
                      [](const PressAt& a, const PressAt& b) { return a.seconds < b.seconds; });
-    return CheckGameSeconds("--press", o.presses.empty() ? 0 : o.presses.back().seconds);
+    if (o.presses.empty())
+        return std::nullopt;
+    return CheckGameSeconds(o.presses.back().sliderValue ? "--slide" : "--press", o.presses.back().seconds);
 }
 
 GameSetup::GameSetup(const std::string& profile, const std::string& server, const std::string& contentUrl) {

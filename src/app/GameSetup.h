@@ -18,13 +18,26 @@ class KeyValueStore;
 }  // namespace engine
 struct StoryScene;
 
-// A press on a named button at a game time, as --press NAME@SECONDS gives it.
+// A press on a named button at a game time, as --press NAME@SECONDS gives it, or on a named slider at
+// the place of a value, as --slide NAME=VALUE@SECONDS gives it.
 struct PressAt {
     std::string button;
     double seconds = 0;
+    std::optional<float> sliderValue;  // set for a slider
 };
 // "NAME@SECONDS"; the name may itself hold "@", the last one separates.
 bool ParsePress(const std::string& text, PressAt& out);
+// "NAME=VALUE@SECONDS", with a finite VALUE; the last "=" before the time separates.
+bool ParseSlide(const std::string& text, PressAt& out);
+
+// What a scripted press met: whether the button or slider it names is there, and whether the press
+// lands on it rather than on something over it.
+struct PressResult {
+    bool found = false;
+    bool landed = false;
+};
+// Presses the button, or the slider at its value, that `press` names, as a player's tap would.
+PressResult DeliverPress(engine::Engine& engine, const PressAt& press);
 
 // The options both ways of playing the whole game take: the servers, the player's profile, presses on
 // named buttons, scripted answers, and a screenshot with its window size.
@@ -32,7 +45,7 @@ struct GameLaunchOptions {
     std::string server;
     std::string contentUrl;
     std::string profile;
-    std::vector<PressAt> presses;  // sorted by time once parsing is finished
+    std::vector<PressAt> presses;  // buttons and sliders, sorted by time once parsing is finished
     AnswerOptions answers;
     std::string screenshot;
     int width = 1280;

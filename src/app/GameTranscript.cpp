@@ -4,20 +4,47 @@
 #include "engine/Scene.h"
 #include "game/core/GameTrace.h"
 
+template <class... Args, class Listener>
+void GameTranscript::listen(engine::Event<Args...>& event, Listener listener) {
+    const engine::ListenerId id = event.Add(std::move(listener));
+    unsubscribe.push_back([&event, id] { event.Remove(id); });
+}
+
 GameTranscript::GameTranscript(Transcript& out, engine::Engine& engine)
     : out(out), engine(engine), overlay(out, OverlayTranscript::SceneProgress::Omit) {
     overlay.TraceServer();
-    menuListener = GameTrace::MenuStateChanged().Add(
-        [this](std::string_view state) { this->out.Event("MenuState").Add("state", state); });
-    launchListener = GameTrace::ChapterLaunched().Add(
-        [this](std::int32_t book, std::int32_t chapter, std::string_view type) {
-            this->out.Event("Launch").Add("book", book).Add("chapter", chapter).Add("type", type);
-        });
+    listen(GameTrace::MenuStateChanged(),
+           [this](std::string_view state) { this->out.Event("MenuState").Add("state", state); });
+    listen(GameTrace::ChapterLaunched(),
+           [this](std::int32_t book, std::int32_t chapter, std::string_view type) {
+               this->out.Event("Launch").Add("book", book).Add("chapter", chapter).Add("type", type);
+           });
+    listen(GameTrace::VolumeChanged(), [this](std::string_view name, float value) {
+        this->out.Event("Volume").Add("name", name).Add("value", value);
+    });
+    listen(GameTrace::VolumesSaved(), [this](float music, float sfx) {
+        this->out.Event("VolumeSaved").Add("music", music).Add("sfx", sfx);
+    });
+    listen(GameTrace::GalleryThumbnail(),
+           [this](std::int32_t category, std::int32_t book, std::string_view cg, std::string_view picture,
+                  bool unlocked) {
+               this->out.Event("Thumbnail")
+                   .Add("category", category)
+                   .Add("book", book)
+                   .Add("cg", cg)
+                   .Add("picture", picture)
+                   .Add("unlocked", unlocked);
+           });
+    listen(GameTrace::TutorialHint(), [this](std::int32_t stage, bool shown, std::string_view text) {
+        this->out.Event("TutorialHint").Add("stage", stage).Add("shown", shown).Add("text", text);
+    });
+    listen(GameTrace::TutorialStage(),
+           [this](std::int32_t stage) { this->out.Event("TutorialStage").Add("stage", stage); });
 }
 
 GameTranscript::~GameTranscript() {
-    GameTrace::MenuStateChanged().Remove(menuListener);
-    GameTrace::ChapterLaunched().Remove(launchListener);
+    for (auto& remove : unsubscribe)
+        remove();
 }
 
 void GameTranscript::AfterFrame() {

@@ -1,9 +1,13 @@
 #pragma once
 // The game runner's transcript lines beyond the overlay's: the active scene changing ("Scene"), the
-// menu entering a state ("MenuState") and a chapter launched into the story scene ("Launch"), besides
-// the popups, loading layers and server traffic it shares with the story runner.
+// menu entering a state ("MenuState"), a chapter launched into the story scene ("Launch"), the
+// settings' volumes stored ("Volume", "VolumeSaved"), each thumbnail the gallery shows ("Thumbnail")
+// and the menu tutorial's hints and stages ("TutorialHint", "TutorialStage"), besides the popups,
+// loading layers and server traffic it shares with the story runner.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/OverlayTranscript.h"
 #include "app/Transcript.h"
@@ -27,11 +31,14 @@ public:
     const std::string& SceneName() const { return sceneName; }
 
 private:
+    template <class... Args, class Listener>
+    void listen(engine::Event<Args...>& event, Listener listener);
+
     Transcript& out;
     engine::Engine& engine;
     OverlayTranscript overlay;
     const engine::Scene* scene = nullptr;
     std::string sceneName;
-    engine::ListenerId menuListener = 0;
-    engine::ListenerId launchListener = 0;
+    // Removes each listener from the game's trace.
+    std::vector<std::function<void()>> unsubscribe;
 };

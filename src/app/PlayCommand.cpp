@@ -39,8 +39,8 @@ struct PlayOptions : GameLaunchOptions {
 const std::string kUsage =
     std::string(
         "usage: velorath play --server URL [--content-url URL] [--profile NAME] [--size WxH] [--show-fps]\n"
-        "                     [--screenshot FILE.png [--at SECONDS] [--press NAME@SECONDS]...] "
-        "[--verbose] ") +
+        "                     [--screenshot FILE.png [--at SECONDS] [--press NAME@SECONDS]...\n"
+        "                     [--slide NAME=VALUE@SECONDS]...] [--verbose] ") +
     kAnswerUsage +
     "\n"
     "\n"
@@ -48,7 +48,8 @@ const std::string kUsage =
     "presses what it lands on; Space or Enter taps the story, A switches auto mode, 1 and 2 pick the\n"
     "options of a choice; Enter and Escape answer a popup, Escape goes back in the menu and quits\n"
     "elsewhere. With --screenshot it plays with a fixed frame time of 1/60 s, pressing the named buttons\n"
-    "(see velorath run --game --list-buttons) at their times, and saves the frame at --at (0 by default).\n";
+    "and sliders (see velorath run --game --list-buttons) at their times, and saves the frame at --at\n"
+    "(0 by default).\n";
 
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
 constexpr int kScreenshotReplyWaitMs = 10000;
@@ -81,7 +82,7 @@ std::optional<std::string> parseArgs(const std::vector<std::string>& args, PlayO
     if (o.server.empty())
         return "play needs --server URL";
     if ((o.at || !o.presses.empty()) && o.screenshot.empty())
-        return "--at and --press need --screenshot";
+        return "--at, --press and --slide need --screenshot";
     if (o.at)
         if (auto problem = CheckGameSeconds("--at", *o.at))
             return problem;
@@ -193,10 +194,9 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
             for (;
                  nextPress < options.presses.size() && options.presses[nextPress].seconds <= frameEnd + 1e-9;
                  ++nextPress)
-                if (engine::Button* button = SceneButtons::Find(engine, options.presses[nextPress].button))
-                    SceneButtons::Press(engine, *button);
-                else
-                    engine::Log::Warning("No button '" + options.presses[nextPress].button + "' to press");
+                if (!DeliverPress(engine, options.presses[nextPress]).found)
+                    engine::Log::Warning("No button or slider '" + options.presses[nextPress].button +
+                                         "' to press");
             // Every reply is in before the next frame, so that the picture does not depend on the
             // machine's or the server's speed; a server that stops answering is not waited for again.
             engine::HttpClient& http = engine::HttpClient::Current();

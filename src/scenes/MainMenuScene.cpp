@@ -125,10 +125,16 @@ void MainMenuScene::Register(engine::SceneRegistry& registry) {
         steps.push_back(
             {step.weight, [state, build = std::move(step.build)](engine::Engine& engine) { build(engine); }});
     registry.Register(GameScenes::MainMenu, std::move(steps));
-    std::vector<DeclaredButton> buttons{{"Book*", "opens the chapters of that book (Book1, Book2, ...)"},
-                                        {GalleryButtonName, "opens the gallery"},
-                                        {SettingsButtonName, "opens the settings"},
-                                        {BackButtonName, "goes back to the main screen"}};
+    std::vector<DeclaredButton> buttons{
+        {"Book*", "opens the chapters of that book (Book1, Book2, ...)"},
+        {GalleryButtonName, "opens the gallery"},
+        {SettingsButtonName, "opens the settings"},
+        {BackButtonName, "goes back to the main screen"},
+        {SettingsScreen::CloseButtonName, "closes the settings"},
+        {SettingsScreen::MusicSliderName, "the music volume in the settings, 0 to 1",
+         DeclaredButton::Control::Slider},
+        {SettingsScreen::SfxSliderName, "the effects volume in the settings, 0 to 1",
+         DeclaredButton::Control::Slider}};
     for (DeclaredButton& button : ChapterScreens::Buttons())
         buttons.push_back(std::move(button));
     SceneButtons::Declare(GameScenes::MainMenu, std::move(buttons));

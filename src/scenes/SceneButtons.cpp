@@ -1,5 +1,6 @@
 #include "scenes/SceneButtons.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/Engine.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 
 namespace SceneButtons {
 
@@ -25,6 +27,23 @@ bool isWithin(const engine::GameObject* object, const engine::GameObject* ancest
     return false;
 }
 
+// A press and a release at that point; whether `target` itself is what they land on now.
+bool pressAt(engine::Engine& engine, engine::Vec2 point, engine::Selectable& target) {
+    engine::InputDispatcher& input = engine.Input();
+    const engine::Graphic* hit = input.HitTest(point);
+    input.QueuePointerDown(point);
+    input.QueuePointerUp(point);
+    return hit && isWithin(hit->gameObject(), target.gameObject()) && target.IsInteractable();
+}
+
+template <class T>
+T* findNamed(engine::Engine& engine, std::string_view name) {
+    for (T* control : engine.FindObjectsOfType<T>())
+        if (control->gameObject()->Name() == name)
+            return control;
+    return nullptr;
+}
+
 }  // namespace
 
 void Declare(const std::string& scene, std::vector<DeclaredButton> buttons) {
@@ -36,20 +55,27 @@ std::vector<std::pair<std::string, std::vector<DeclaredButton>>> All() {
 }
 
 engine::Button* Find(engine::Engine& engine, std::string_view name) {
-    for (engine::Button* button : engine.FindObjectsOfType<engine::Button>())
-        if (button->gameObject()->Name() == name)
-            return button;
-    return nullptr;
+    return findNamed<engine::Button>(engine, name);
 }
 
 bool Press(engine::Engine& engine, engine::Button& button) {
     const engine::Rect rect = engine::RectTransform::WorldRectOf(*button.gameObject());
-    const engine::Vec2 middle{rect.x + rect.width / 2, rect.y + rect.height / 2};
-    engine::InputDispatcher& input = engine.Input();
-    const engine::Graphic* hit = input.HitTest(middle);
-    input.QueuePointerDown(middle);
-    input.QueuePointerUp(middle);
-    return hit && isWithin(hit->gameObject(), button.gameObject()) && button.IsInteractable();
+    return pressAt(engine, rect.Center(), button);
+}
+
+engine::Slider* FindSlider(engine::Engine& engine, std::string_view name) {
+    return findNamed<engine::Slider>(engine, name);
+}
+
+bool Slide(engine::Engine& engine, engine::Slider& slider, float value) {
+    const engine::Rect rect = engine::RectTransform::WorldRectOf(*slider.gameObject());
+    const float lo = std::min(slider.MinValue(), slider.MaxValue());
+    const float hi = std::max(slider.MinValue(), slider.MaxValue());
+    const float range = slider.MaxValue() - slider.MinValue();
+    float t = range == 0 ? 0 : (std::clamp(value, lo, hi) - slider.MinValue()) / range;
+    if (slider.direction == engine::SliderDirection::RightToLeft)
+        t = 1 - t;
+    return pressAt(engine, {rect.x + t * rect.width, rect.y + rect.height / 2}, slider);
 }
 
 }  // namespace SceneButtons

@@ -104,8 +104,7 @@ engine::RichTextLabel* caption(engine::Engine& engine, GameObject* root, const s
 
 engine::Slider* volumeSlider(engine::Engine& engine, GameObject* root, const std::string& name, float row) {
     // The slider takes presses over the whole row height; its track is drawn thinner inside it.
-    engine::Image* hit =
-        engine::CreateImage(engine, name + "Slider", root, {kControlX, row, kControlWidth, kRowHeight});
+    engine::Image* hit = engine::CreateImage(engine, name, root, {kControlX, row, kControlWidth, kRowHeight});
     hit->color = Color::Clear();
     GameObject* object = hit->gameObject();
     auto* slider = object->AddComponent<engine::Slider>();
@@ -156,7 +155,7 @@ SettingsScreen SettingsScreen::Build(engine::Engine& engine, GameObject* canvas,
     engine::RichTextLabel* title = makeLabel(engine, "Title", root, kTitleRect, kTitleFontSize, kInkColor);
     title->SetFont(boldFamily());
     title->SetText(Title);
-    makeButton(engine, "Close", root, kCloseRect, "ui/popup_button_quiet", std::move(onClose))
+    makeButton(engine, CloseButtonName, root, kCloseRect, "ui/popup_button_quiet", std::move(onClose))
         ->SetText("\u00d7");
 
     SettingsScreen screen;
@@ -166,9 +165,9 @@ SettingsScreen SettingsScreen::Build(engine::Engine& engine, GameObject* canvas,
     panel->UserIDLabel = makeLabel(engine, "UserID", root, {kControlX, kUserIDRow, kControlWidth, kRowHeight},
                                    kCaptionFontSize, kInkColor, engine::TextAlignment::MiddleLeft);
     caption(engine, root, "Music", kMusicRow);
-    panel->musicVolumeSlider = volumeSlider(engine, root, "Music", kMusicRow);
+    panel->musicVolumeSlider = volumeSlider(engine, root, MusicSliderName, kMusicRow);
     caption(engine, root, "Effects", kSfxRow);
-    panel->sfxVolumeSlider = volumeSlider(engine, root, "SFX", kSfxRow);
+    panel->sfxVolumeSlider = volumeSlider(engine, root, SfxSliderName, kSfxRow);
     caption(engine, root, "Notifications", kNotificationRow);
     panel->notificationToggle = notificationSwitch(engine, root);
 

@@ -17,6 +17,9 @@ class SettingPanel;
 struct SettingsScreen {
     static constexpr const char* Title = "Settings";
     static constexpr const char* FacebookLoginCaption = "Login with Facebook";
+    static constexpr const char* CloseButtonName = "SettingsCloseButton";
+    static constexpr const char* MusicSliderName = "MusicSlider";
+    static constexpr const char* SfxSliderName = "SFXSlider";
 
     SettingPanel* panel = nullptr;
     EULAlink* links = nullptr;

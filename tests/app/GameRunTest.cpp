@@ -261,8 +261,10 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
                           "--answer", "Arrival at Lanternreach=Start Chapter", "--prompt", "Robin", "--choose", "L",
                           "--tap-every", "2", "--ads", "watch", "--profile", "ada",
                           "--press", "Book1@36", "--press", "bk1_ch1@39", "--press", "GalleryButton@162",
-                          "--press", "GalleryTab4@164", "--press", "BackButton@166", "--press", "SettingsButton@168",
-                          "--max-seconds", "170"});
+                          "--press", "GalleryTab4@164", "--press", "GalleryTab5@165", "--press", "BackButton@166",
+                          "--press", "SettingsButton@168", "--slide", "MusicSlider=0.4@169.5",
+                          "--slide", "SFXSlider=0.7@170", "--press", "SettingsCloseButton@171",
+                          "--max-seconds", "174"});
     // clang-format on
     // The key moments, each after the one before.
     std::size_t at = 0;
@@ -279,6 +281,10 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
              {{"event", "Popup"}, {"title", "Rate Us Now"}},
              {{"event", "GoMenu"}},
              {{"event", "Scene"}, {"name", "MainMenu"}},
+             // The tutorial counts down from the first visit of the main screen.
+             {{"event", "TutorialHint"}, {"stage", 2}, {"shown", true}},
+             {{"event", "TutorialHint"}, {"stage", 2}, {"shown", false}},
+             {{"event", "TutorialStage"}, {"stage", 1}},
              {{"event", "MenuState"}, {"state", "UIState_Main_ChapterSelect"}},
              {{"event", "Launch"}, {"book", 1}, {"chapter", 1}},
              {{"event", "Chapter"}, {"book", 1}, {"chapter", 1}, {"type", "story"}},
@@ -288,21 +294,80 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
              {{"event", "AdShown"}, {"format", "interstitial"}},
              {{"event", "GoMenu"}},
              {{"event", "Scene"}, {"name", "MainMenu"}},
+             {{"event", "TutorialHint"}, {"stage", 1}, {"shown", true}},
+             {{"event", "TutorialStage"}, {"stage", 0}},
              {{"event", "MenuState"}, {"state", "UIState_Main_Gallery"}},
+             {{"event", "Thumbnail"},
+              {"cg", "cg_lanterns"},
+              {"picture", "cg_lanterns_thumb"},
+              {"unlocked", true}},
+             {{"event", "Thumbnail"},
+              {"cg", "cg_sunrise"},
+              {"picture", "cg_sunrise_thumb_blur"},
+              {"unlocked", false}},
+             {{"event", "TutorialHint"}, {"stage", 0}, {"shown", true}},
+             {{"event", "MenuState"}, {"state", "UIState_Main_Main"}},
+             {{"event", "TutorialStage"}, {"stage", -1}},
              {{"event", "MenuState"}, {"state", "UIState_Main_Setting"}},
+             {{"event", "Volume"}, {"name", "music"}, {"value", 0.4}},
+             {{"event", "Volume"}, {"name", "sfx"}, {"value", 0.7}},
+             {{"event", "MenuState"}, {"state", "UIState_Main_Main"}},
+             {{"event", "VolumeSaved"}, {"music", 0.4}, {"sfx", 0.7}},
          }) {
         const std::size_t found = find(all, at, step);
         ASSERT_LT(found, all.size()) << step << " after event " << at << " in\n" << transcript;
         at = found + 1;
     }
     EXPECT_FALSE(named(all, "ShowText").empty());
-    for (const auto& press : named(all, "Press"))
-        EXPECT_EQ(press["landed"], true) << press;
+    for (const char* kind : {"Press", "Slide"})
+        for (const auto& press : named(all, kind))
+            EXPECT_EQ(press["landed"], true) << press;
+    // Each CG shows sharp once its chapter unlocked it (the prologue's and chapter 1's), blurred before.
+    std::map<std::string, std::string> shown;
+    for (const auto& thumbnail : named(all, "Thumbnail"))
+        shown[thumbnail["cg"]] = thumbnail["picture"];
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"cg_ferry", "cg_ferry_thumb"},
+                                                         {"cg_lanterns", "cg_lanterns_thumb"},
+                                                         {"cg_sunrise", "cg_sunrise_thumb_blur"}}))
+        << transcript;
     // No thumbnail went missing: the gallery found each one it asked for.
     for (const auto& line : named(all, "Log"))
         EXPECT_EQ(line["text"].get<std::string>().find("thumbnail"), std::string::npos) << line;
-    auto store = profile("ada");
-    EXPECT_EQ(store->GetString("LASTCG"), "cg_lanterns");
+    std::string userID, token;
+    {
+        auto store = profile("ada");
+        EXPECT_EQ(store->GetString("LASTCG"), "cg_lanterns");
+        EXPECT_EQ(store->GetInt("TUTORIAL_STAGE"), -1);
+        EXPECT_FLOAT_EQ(store->GetFloat("MUSICVOLUME"), 0.4f);
+        EXPECT_FLOAT_EQ(store->GetFloat("SFXVOLUME"), 0.7f);
+        userID = store->GetString(PlayerAccount::PersistKey_UserID);
+        token = store->GetString(PlayerAccount::PersistKey_Token);
+    }
+
+    // The name from the prompt is the server's now, among the keys the session saved.
+    httplib::Client client("127.0.0.1", server->Port());
+    auto account = client.Post("/Vantrel/public/index.php/v1/acc/getAccount",
+                               httplib::Params{{"user_id", userID},
+                                               {"facebook_id", ""},
+                                               {"token", token},
+                                               {"app_version", "1.0.0"},
+                                               {"platform_type", "Android"},
+                                               {"language_code", "en"}});
+    ASSERT_TRUE(account && account->status == 200) << (account ? account->body : "no reply");
+    std::map<std::string, std::string> keys;
+    for (const auto& key : nlohmann::json::parse(account->body).value("bookDependencyData", nlohmann::json()))
+        keys[key.value("dependency_key", "")] = key.value("dependency_value", "");
+    EXPECT_EQ(keys["PLAYERNAME"], "Robin") << account->body;
+    EXPECT_EQ(keys["cg_lanterns"], "unlocked");
+
+    // The next start opens the settings on the volumes the session left.
+    const auto next = run({"--press", "StartButton@0.5", "--profile", "ada", "--press", "SettingsButton@7",
+                           "--max-seconds", "8"});
+    EXPECT_EQ(values(next, "Volume", "name"), (std::vector<std::string>{"music", "sfx"})) << transcript;
+    std::vector<double> volumes;
+    for (const auto& volume : named(next, "Volume"))
+        volumes.push_back(volume["value"]);
+    EXPECT_EQ(volumes, (std::vector<double>{0.4, 0.7})) << transcript;
 }
 
 TEST_F(GameRun, AGrantedSocialLoginSendsItsUserIDWithTheNewAccount) {
@@ -383,10 +448,12 @@ TEST_F(GameRun, TheTitleScreenShowsItsPictureStartButtonAndTexts) {
     EXPECT_GT(name[1], 220);
 }
 
-TEST_F(GameRun, TheButtonListNamesTheStartButton) {
+TEST_F(GameRun, TheButtonListNamesTheStartButtonAndTheVolumeSliders) {
     std::ostringstream out, err;
     ASSERT_EQ(RunCommand({"--game", "--list-buttons"}, out, err), 0) << err.str();
     EXPECT_NE(out.str().find("Login\n  StartButton  starts the login\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\n  MusicSlider=VALUE  the music volume"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\n  SFXSlider=VALUE  the effects volume"), std::string::npos) << out.str();
 }
 
 TEST_F(GameRun, BadGameArgumentsAreRefused) {
@@ -396,7 +463,12 @@ TEST_F(GameRun, BadGameArgumentsAreRefused) {
                                                {"--game", "--server", "x", "--social", "maybe"},
                                                {"--game", "--server", "x", "--dt", "0"},
                                                {"--game", "--server", "x", "--tap-every", "0.001"},
-                                               {"--game", "--server", "x", "--taps", "1,x"}}) {
+                                               {"--game", "--server", "x", "--taps", "1,x"},
+                                               {"--game", "--server", "x", "--slide", "MusicSlider@3"},
+                                               {"--game", "--server", "x", "--slide", "MusicSlider=loud@3"},
+                                               {"--game", "--server", "x", "--slide", "=0.5@3"},
+                                               {"--game", "--server", "x", "--slide", "MusicSlider=nan@3"},
+                                               {"--game", "--server", "x", "--slide", "MusicSlider=0.5"}}) {
         std::ostringstream out, err;
         EXPECT_EQ(RunCommand(args, out, err), 2) << args.back();
     }

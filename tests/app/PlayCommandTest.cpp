@@ -140,7 +140,7 @@ TEST_F(PlayCommandTest, BadArgumentsAreRefusedWithTheUsage) {
         std::vector<std::string> args;
         const char* message;
     };
-    for (const Case& c : {Case{{"--at", "3"}, "--at and --press need --screenshot"},
+    for (const Case& c : {Case{{"--at", "3"}, "--at, --press and --slide need --screenshot"},
                           Case{{"--screenshot", "x.png", "--press", "Start"}, "--press needs NAME@SECONDS"},
                           Case{{"--size", "10x10"}, "--size needs WIDTHxHEIGHT"},
                           Case{{"--screenshot", "x.png", "--at", "1e9"}, "--at"}}) {

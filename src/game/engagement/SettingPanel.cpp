@@ -14,6 +14,7 @@
 #include "engine/ui/UITweens.h"
 #include "game/account/PlayerAccount.h"
 #include "game/content/LoadingBar.h"
+#include "game/core/GameTrace.h"
 #include "game/engagement/NotificationSwitch.h"
 #include "game/popup/NetworkAlert.h"
 #include "game/server/ServerOperations.h"
@@ -83,11 +84,13 @@ void SettingPanel::refreshSound() {
 
 void SettingPanel::OnMusicVolumeChanged(float value) {
     engine::PlayerPrefs::SetFloat(kMusicVolume, value);
+    GameTrace::VolumeChanged().Invoke("music", value);
     refreshSound();
 }
 
 void SettingPanel::OnSFXVolumeChanged(float value) {
     engine::PlayerPrefs::SetFloat(kSfxVolume, value);
+    GameTrace::VolumeChanged().Invoke("sfx", value);
     refreshSound();
 }
 
@@ -100,6 +103,8 @@ void SettingPanel::SaveVolumeSetting() {
         engine::PlayerPrefs::SetFloat(kMusicVolume, slider->Value());
     if (const engine::Slider* slider = sfxVolumeSlider.Get())
         engine::PlayerPrefs::SetFloat(kSfxVolume, slider->Value());
+    GameTrace::VolumesSaved().Invoke(engine::PlayerPrefs::GetFloat(kMusicVolume, 1),
+                                     engine::PlayerPrefs::GetFloat(kSfxVolume, 1));
     refreshSound();
 }
 

@@ -49,10 +49,8 @@ void MenuUI::ChangeState(State* newState) {
     if (State* old = activeState.Get())
         old->OnExit(this);
     activeState = newState;
-    if (newState) {
+    if (newState)
         newState->OnEnter(this);
-        GameTrace::MenuStateChanged().Invoke(StateName(newState));
-    }
     StateChanged.Invoke(newState);
     if (GameTrace::MenuStateChanged().HasListeners())
         GameTrace::MenuStateChanged().Invoke(StateName(newState));

@@ -26,5 +26,7 @@ public:
     engine::FadeGroup* ActiveTutorialObject() const { return activeTutorialObject.Get(); }
 
 private:
+    int stageOf(const engine::FadeGroup& hint) const;
+
     engine::Handle<engine::FadeGroup> activeTutorialObject;
 };

@@ -9,6 +9,7 @@
 #include "game/account/BookList.h"
 #include "game/account/PlayerAccount.h"
 #include "game/content/Operation_LoadAssetBundle.h"
+#include "game/core/GameTrace.h"
 #include "game/menu/ChapterList.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuArchives.h"
@@ -60,12 +61,17 @@ void UIState_Main_Gallery::SetupSubgallery(int categoryID) {
         return;
     engine::Log::Info(std::to_string(categoryID));
     PlayerAccount* account = PlayerAccount::Instance();
+    // The set-up lists the default category before the gallery is on screen; only a shown list is traced.
+    const bool shown = UI->ActiveState() == this && GameTrace::GalleryThumbnail().HasListeners();
     for (const Book& book : category->book_list) {
         const bool unlocked = account && !account->GetKeyValue(book.book_name).empty();
-        ChapterTemplate.sprite = thumbnailOf(book.book_name, unlocked);
+        const std::string picture = thumbnailOf(book.book_name, unlocked);
+        ChapterTemplate.sprite = picture;
         ChapterTemplate.bookID = book.book_id;
         ChapterTemplate.chapterID = 1;
         list->AddChapter(ChapterTemplate, -1);
+        if (shown)
+            GameTrace::GalleryThumbnail().Invoke(categoryID, book.book_id, book.book_name, picture, unlocked);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UITweens.h"
+#include "game/core/GameTrace.h"
 #include "game/menu/BookSelect.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/Tutorial.h"
@@ -129,6 +130,7 @@ void UIState_Main_Main::OnExit(MenuUI* UI) {
         if (tutorial)
             tutorial->Disable();
         engine::PlayerPrefs::SetInt(TutorialStageKey, stage - 1);
+        GameTrace::TutorialStage().Invoke(stage - 1);
     }
 }
 
