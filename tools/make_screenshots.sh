@@ -47,7 +47,7 @@ shoot() {
   case $1 in
     title) play 2 ;;
     agreement) play 1.2 --press StartButton@0.5 ;;
-    loading) play 3.4 "${start[@]}" ;;
+    loading) play 4.1 "${start[@]}" ;;
     story) play 125 "${chapter1[@]}" "${chapter1_taps[@]}" ;;
     name-prompt) play 12.5 "${start[@]}" "${prologue_taps[@]}" ;;
     choice) play 19.2 "${start[@]}" "${prologue_taps[@]}" --prompt Robin ;;

@@ -380,6 +380,36 @@ TEST_F(HttpClientTest, WithoutFramePollingRepliesArriveOnlyThroughWaitForAll) {
     EXPECT_FALSE(stuck->Done());
 }
 
+TEST_F(HttpClientTest, APacedReplyShowsAFixedShareOfItsBodyPerWait) {
+    const std::string big(100000, 'x');
+    server.server.Get("/big", [&big](const httplib::Request&, httplib::Response& res) {
+        res.set_content(big, "application/octet-stream");
+    });
+    server.server.Get("/small", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("small", "text/plain");
+    });
+    server.Start();
+    client.SetFramePolling(false);
+    client.SetBytesPerWait(40000);
+    auto request = client.Get(server.Url("/big"));
+    auto small = client.Get(server.Url("/small"));
+
+    // However fast the server, the share shown grows by the same steps, and the reply ends whole.
+    for (const std::uint64_t shown : {40000u, 80000u}) {
+        EXPECT_TRUE(client.WaitForAll(10000));
+        EXPECT_FALSE(request->Done());
+        EXPECT_EQ(request->BytesReceived(), shown);
+        EXPECT_FLOAT_EQ(request->Progress(), static_cast<float>(shown) / 100000);
+        EXPECT_EQ(client.Running(), 1u);
+        EXPECT_TRUE(small->Done());
+    }
+    EXPECT_TRUE(client.WaitForAll(10000));
+    ASSERT_TRUE(request->Done());
+    EXPECT_EQ(request->Response().body, big);
+    EXPECT_EQ(request->Progress(), 1.0f);
+    EXPECT_EQ(client.Running(), 0u);
+}
+
 TEST_F(HttpClientTest, ATaskAwaitsARequestAndDroppingARequestCancelsIt) {
     server.server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("hello", "text/plain");
