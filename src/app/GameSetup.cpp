@@ -52,7 +52,7 @@ PressResult DeliverPress(engine::Engine& engine, const PressAt& press) {
             result.found = true;
             result.landed = SceneButtons::Slide(engine, *slider, *press.sliderValue);
         }
-    } else if (engine::Button* button = SceneButtons::Find(engine, press.button)) {
+    } else if (engine::Selectable* button = SceneButtons::FindPressable(engine, press.button)) {
         result.found = true;
         result.landed = SceneButtons::Press(engine, *button);
     }

@@ -25,6 +25,8 @@ GameTranscript::GameTranscript(Transcript& out, engine::Engine& engine)
     listen(GameTrace::VolumesSaved(), [this](float music, float sfx) {
         this->out.Event("VolumeSaved").Add("music", music).Add("sfx", sfx);
     });
+    listen(GameTrace::NotificationSettingChanged(),
+           [this](bool on) { this->out.Event("NotificationSetting").Add("on", on); });
     listen(GameTrace::GalleryThumbnail(),
            [this](std::int32_t category, std::int32_t book, std::string_view cg, std::string_view picture,
                   bool unlocked) {

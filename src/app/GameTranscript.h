@@ -1,9 +1,9 @@
 #pragma once
 // The game runner's transcript lines beyond the overlay's: the active scene changing ("Scene"), the
 // menu entering a state ("MenuState"), a chapter launched into the story scene ("Launch"), the
-// settings' volumes stored ("Volume", "VolumeSaved"), each thumbnail the gallery shows ("Thumbnail")
-// and the menu tutorial's hints and stages ("TutorialHint", "TutorialStage"), besides the popups,
-// loading layers and server traffic it shares with the story runner.
+// settings' volumes and notification switch stored ("Volume", "VolumeSaved", "NotificationSetting"), each
+// thumbnail the gallery shows ("Thumbnail") and the menu tutorial's hints and stages ("TutorialHint",
+// "TutorialStage"), besides the popups, loading layers and server traffic it shares with the story runner.
 
 #include <functional>
 #include <string>

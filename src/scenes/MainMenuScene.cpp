@@ -131,6 +131,7 @@ void MainMenuScene::Register(engine::SceneRegistry& registry) {
         {SettingsButtonName, "opens the settings"},
         {BackButtonName, "goes back to the main screen"},
         {SettingsScreen::CloseButtonName, "closes the settings"},
+        {SettingsScreen::NotificationToggleName, "switches notifications on or off in the settings"},
         {SettingsScreen::MusicSliderName, "the music volume in the settings, 0 to 1",
          DeclaredButton::Control::Slider},
         {SettingsScreen::SfxSliderName, "the effects volume in the settings, 0 to 1",

@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 
 namespace SceneButtons {
 
@@ -58,7 +59,13 @@ engine::Button* Find(engine::Engine& engine, std::string_view name) {
     return findNamed<engine::Button>(engine, name);
 }
 
-bool Press(engine::Engine& engine, engine::Button& button) {
+engine::Selectable* FindPressable(engine::Engine& engine, std::string_view name) {
+    if (engine::Button* button = Find(engine, name))
+        return button;
+    return findNamed<engine::Toggle>(engine, name);
+}
+
+bool Press(engine::Engine& engine, engine::Selectable& button) {
     const engine::Rect rect = engine::RectTransform::WorldRectOf(*button.gameObject());
     return pressAt(engine, rect.Center(), button);
 }

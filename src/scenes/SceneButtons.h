@@ -1,5 +1,6 @@
 #pragma once
-// The buttons and sliders each scene offers to presses by name: the headless game runner presses them
+// The buttons, toggles and sliders each scene offers to presses by name: the headless game runner presses
+// them
 // (`--press NAME@T`, `--slide NAME=VALUE@T`) and lists them (`--list-buttons`). A scene declares its buttons
 // when it registers; a button is found by the name of its object among the active objects of the loaded
 // scenes and the persistent set. A name ending in "*" stands for a family whose members the scene numbers as
@@ -12,6 +13,7 @@
 namespace engine {
 class Button;
 class Engine;
+class Selectable;
 class Slider;
 }  // namespace engine
 
@@ -31,12 +33,14 @@ std::vector<std::pair<std::string, std::vector<DeclaredButton>>> All();
 
 // The active button of that object name, or nothing.
 engine::Button* Find(engine::Engine& engine, std::string_view name);
+// The active button, or else toggle, of that object name: what a press by name may press.
+engine::Selectable* FindPressable(engine::Engine& engine, std::string_view name);
 
 // What a press on a button found this way does: a press and a release at the middle of its rectangle,
 // delivered with the next frame's input, so that whatever covers the button (a popup, the loading
 // overlay) takes the press instead, as it would a player's. Returns whether the button itself is what
 // the press lands on now.
-bool Press(engine::Engine& engine, engine::Button& button);
+bool Press(engine::Engine& engine, engine::Selectable& button);
 
 // The active slider of that object name, or nothing.
 engine::Slider* FindSlider(engine::Engine& engine, std::string_view name);

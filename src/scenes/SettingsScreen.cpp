@@ -122,7 +122,7 @@ engine::Slider* volumeSlider(engine::Engine& engine, GameObject* root, const std
 }
 
 engine::Toggle* notificationSwitch(engine::Engine& engine, GameObject* root) {
-    engine::Image* box = engine::CreateImage(engine, "NotificationToggle", root,
+    engine::Image* box = engine::CreateImage(engine, SettingsScreen::NotificationToggleName, root,
                                              {kControlX, kNotificationRow, kToggleSize, kToggleSize});
     box->color = kTrackColor;
     GameObject* object = box->gameObject();

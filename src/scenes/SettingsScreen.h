@@ -20,6 +20,7 @@ struct SettingsScreen {
     static constexpr const char* CloseButtonName = "SettingsCloseButton";
     static constexpr const char* MusicSliderName = "MusicSlider";
     static constexpr const char* SfxSliderName = "SFXSlider";
+    static constexpr const char* NotificationToggleName = "NotificationToggle";
 
     SettingPanel* panel = nullptr;
     EULAlink* links = nullptr;

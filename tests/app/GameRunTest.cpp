@@ -263,7 +263,8 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
                           "--press", "Book1@36", "--press", "bk1_ch1@39", "--press", "GalleryButton@162",
                           "--press", "GalleryTab4@164", "--press", "GalleryTab5@165", "--press", "BackButton@166",
                           "--press", "SettingsButton@168", "--slide", "MusicSlider=0.4@169.5",
-                          "--slide", "SFXSlider=0.7@170", "--press", "SettingsCloseButton@171",
+                          "--slide", "SFXSlider=0.7@170", "--press", "NotificationToggle@170.5",
+                          "--press", "SettingsCloseButton@171",
                           "--max-seconds", "174"});
     // clang-format on
     // The key moments, each after the one before.
@@ -311,6 +312,7 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
              {{"event", "MenuState"}, {"state", "UIState_Main_Setting"}},
              {{"event", "Volume"}, {"name", "music"}, {"value", 0.4}},
              {{"event", "Volume"}, {"name", "sfx"}, {"value", 0.7}},
+             {{"event", "NotificationSetting"}, {"on", false}},
              {{"event", "MenuState"}, {"state", "UIState_Main_Main"}},
              {{"event", "VolumeSaved"}, {"music", 0.4}, {"sfx", 0.7}},
          }) {
@@ -340,6 +342,7 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
         EXPECT_EQ(store->GetInt("TUTORIAL_STAGE"), -1);
         EXPECT_FLOAT_EQ(store->GetFloat("MUSICVOLUME"), 0.4f);
         EXPECT_FLOAT_EQ(store->GetFloat("SFXVOLUME"), 0.7f);
+        EXPECT_EQ(store->GetInt("NOTIFICATION", 1), 0);
         userID = store->GetString(PlayerAccount::PersistKey_UserID);
         token = store->GetString(PlayerAccount::PersistKey_Token);
     }

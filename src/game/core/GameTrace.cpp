@@ -22,6 +22,11 @@ engine::Event<float, float>& VolumesSaved() {
     return event;
 }
 
+engine::Event<bool>& NotificationSettingChanged() {
+    static engine::Event<bool> event;
+    return event;
+}
+
 engine::Event<std::int32_t, std::int32_t, std::string_view, std::string_view, bool>& GalleryThumbnail() {
     static engine::Event<std::int32_t, std::int32_t, std::string_view, std::string_view, bool> event;
     return event;

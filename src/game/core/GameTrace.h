@@ -1,9 +1,9 @@
 #pragma once
 // Process-wide events the game raises for whoever watches it from outside (the headless runner's
 // transcript, tests): the menu state machine entering a state, and a chapter being launched into the
-// story scene, the settings' volumes changing and being saved, the gallery listing its thumbnails, and
-// the menu tutorial's hints and stages. Raising one costs nothing when nobody listens; the game never
-// reads them back.
+// story scene, the settings' volumes and notification switch changing and being saved, the gallery listing
+// its thumbnails, and the menu tutorial's hints and stages. Raising one costs nothing when nobody listens;
+// the game never reads them back.
 
 #include <cstdint>
 #include <string_view>
@@ -23,6 +23,8 @@ engine::Event<std::int32_t, std::int32_t, std::string_view>& ChapterLaunched();
 engine::Event<std::string_view, float>& VolumeChanged();
 // Both volumes stored together, music then effects, as the settings panel hides.
 engine::Event<float, float>& VolumesSaved();
+// The settings' notification switch stored: on or off.
+engine::Event<bool>& NotificationSettingChanged();
 
 // One thumbnail the gallery shows: the CG category, the CG's book ID and name, the picture drawn (empty
 // when the archive lacks it) and whether the CG is unlocked.

@@ -96,6 +96,7 @@ void SettingPanel::OnSFXVolumeChanged(float value) {
 
 void SettingPanel::OnNotificationSettingChanged(bool value) {
     engine::PlayerPrefs::SetInt(NotificationSwitch::Key, value ? 1 : 0);
+    GameTrace::NotificationSettingChanged().Invoke(value);
 }
 
 void SettingPanel::SaveVolumeSetting() {
