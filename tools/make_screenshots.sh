@@ -3,7 +3,8 @@
 # loopback port with the demo book (a fresh database in a temporary folder) and plays the game from its
 # title screen in a window of a real X server (Xvfb), with `velorath play --screenshot`: a fixed frame
 # time, scripted presses and answers, and every reply of the server in before the next frame. Each
-# picture is a new player's first session up to its moment, so the same tree gives the same pixels.
+# picture is a new player's first session up to its moment, so the same tree gives the same pixels (but for
+# the user ID on the settings screen, which the server makes anew for each player).
 #
 #   tools/make_screenshots.sh              # every picture, into docs/
 #   tools/make_screenshots.sh NAME...      # only those (tools/make_screenshots.sh --list names them)
