@@ -274,14 +274,10 @@ engine::Task LoginPage::doHandOver() {
         while (!size->known)
             co_await engine::NextFrame();
         if (size->bytes != 0) {
-            // The busy icon's overlay would take the answer's press; it goes while the player decides.
-            LoadingBar::HideIcon();
             consent = ask(nullptr, ConsentTitle, ConsentText(size->bytes), "Agree", kNo);
             while (!consent->given)
                 co_await engine::NextFrame();
             agreed = consent->positive;
-            if (agreed)
-                LoadingBar::ShowIcon();
         }
     }
     if (firstPlay && !agreed) {

@@ -56,21 +56,6 @@ void openStorePage() {
         engine::Settings::Current().GetString(apple ? "STORE_URL_IOS" : "STORE_URL_ANDROID"));
 }
 
-// The loading overlay lies over the popups and swallows their presses, so the network alert of a flow
-// that keeps the overlay up could never be confirmed. The overlay's layers step aside while it shows.
-engine::Task doNetworkAlertUncovered() {
-    LoadingBar* bar = LoadingBar::Instance();
-    const bool icon = bar && bar->ShowingIcon();
-    const bool image = bar && bar->ShowingImage();
-    LoadingBar::HideIcon();
-    LoadingBar::HideImage();
-    co_await NetworkAlert::doShowAndWait();
-    if (image)
-        LoadingBar::ShowImage();
-    if (icon)
-        LoadingBar::ShowIcon();
-}
-
 }  // namespace
 
 Story* Story::Instance() {
@@ -110,7 +95,7 @@ engine::Task Story::doInit() {
     co_await *load;
     while (!load->apiSuccess) {
         engine::Log::Warning("Story: the chapter '" + bundlePath + "' did not load");
-        co_await doNetworkAlertUncovered();
+        co_await NetworkAlert::doShowAndWait();
         load = std::make_unique<Operation_LoadAssetBundle>(bundlePath);
         co_await *load;
     }
@@ -259,7 +244,7 @@ engine::Task Story::doCompleteChapter() {
                                                               chapter, false);
     co_await *report;
     while (!report->apiSuccess) {
-        co_await doNetworkAlertUncovered();
+        co_await NetworkAlert::doShowAndWait();
         report = std::make_unique<Operation_CompleteChapter>(account->UserID(), account->Token(), book,
                                                              chapter, false);
         co_await *report;
