@@ -3,8 +3,6 @@
 #include "engine/AssetFolders.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Settings.h"
 #include "engine/Tween.h"
 #include "engine/analytics/AnalyticsClient.h"
 #include "engine/services/Browser.h"
@@ -44,19 +42,6 @@ ScriptLibrary::Reader ArchiveScriptReader(std::vector<std::shared_ptr<engine::Co
         return std::nullopt;
     };
 }
-
-namespace {
-
-// The game's page in the store of the platform it runs on; the links are settings.
-void openStorePage() {
-    const engine::RuntimePlatform platform = engine::CurrentPlatform();
-    const bool apple =
-        platform == engine::RuntimePlatform::IOS || platform == engine::RuntimePlatform::OSXStandalone;
-    engine::Browser::OpenURL(
-        engine::Settings::Current().GetString(apple ? "STORE_URL_IOS" : "STORE_URL_ANDROID"));
-}
-
-}  // namespace
 
 Story* Story::Instance() {
     return InstanceSlot<Story>::Get();
@@ -270,7 +255,7 @@ engine::Task Story::doCompleteChapter() {
                                    RateNowButton,
                                    RateLaterButton,
                                    [answered] {
-                                       openStorePage();
+                                       engine::Browser::OpenStorePage();
                                        engine::PlayerPrefs::DeleteKey(PersistKey_ShowRate);
                                        *answered = true;
                                    },
