@@ -81,7 +81,8 @@ bool TestGameAdNetwork::IsReady(const std::string& placementId) {
         return false;
     TestAd& ad = placement(placementId);
     // A placement loads by itself, again after every show, and after a no fill once it is asked again.
-    if (ad.GetState() == TestAd::State::Unloaded || ad.GetState() == TestAd::State::Shown)
+    const TestAd::State state = ad.GetState();
+    if (state == TestAd::State::Unloaded || state == TestAd::State::Shown || state == TestAd::State::Failed)
         ad.Load({});
     return ad.IsLoaded();
 }

@@ -4,7 +4,7 @@
 // ad, shows it with a handler that hears how the show ended. The network is an outside service:
 // GameAdNetwork::Current() is the local stand-in, which behaves like the network's test mode (see
 // TestAd): a placement starts loading when it is first asked about, is ready once it filled, loads
-// again after each show, and without fill never becomes ready.
+// again after each show, and after a no fill loads again when it is next asked about.
 
 #include <functional>
 #include <map>
