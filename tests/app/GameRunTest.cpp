@@ -451,12 +451,15 @@ TEST_F(GameRun, TheTitleScreenShowsItsPictureStartButtonAndTexts) {
     EXPECT_GT(name[1], 220);
 }
 
-TEST_F(GameRun, TheButtonListNamesTheStartButtonAndTheVolumeSliders) {
+TEST_F(GameRun, TheButtonListNamesTheButtonsAndSlidersOfTheMenusFlows) {
     std::ostringstream out, err;
     ASSERT_EQ(RunCommand({"--game", "--list-buttons"}, out, err), 0) << err.str();
-    EXPECT_NE(out.str().find("Login\n  StartButton  starts the login\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\n  MusicSlider=VALUE  the music volume"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\n  SFXSlider=VALUE  the effects volume"), std::string::npos) << out.str();
+    for (const char* line :
+         {"Login\n  StartButton  starts the login\n", "\n  MusicSlider=VALUE  the music volume",
+          "\n  SFXSlider=VALUE  the effects volume", "\n  FacebookLogin  links the account",
+          "\n  EULA  opens the user agreement", "\n  Help  opens the help page",
+          "\n  DailyRewardButton  offers the daily reward"})
+        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
 }
 
 TEST_F(GameRun, BadGameArgumentsAreRefused) {
