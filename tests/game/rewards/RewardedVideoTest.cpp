@@ -130,7 +130,7 @@ TEST_F(RewardedVideoTest, AVideoThatNeverReportsEndsWithoutRewardAtTheTimeLimit)
     // The given-up wait goes with it: a fill that comes later plays no video nobody asked for, and the
     // next request is served by it.
     third.fills = true;
-    harness.StepFor(2);
+    harness.StepFor(engine::ads::TestGameAdNetwork::NoFillRetrySeconds + 2);
     EXPECT_EQ(screen.Showing(), nullptr);
     screen.SetAnswer(AdAnswer::WatchToEnd);
     auto next = show();
