@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/AnalyticsTranscript.h"
 #include "app/GameSetup.h"
 #include "app/GameTranscript.h"
 #include "app/NotificationDisplay.h"
@@ -219,6 +220,7 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
     RunWallClock wallClock(engine, options.wallClock);
     TranscribeNotifications(StartNotificationDelivery(engine), transcript);
     GameTranscript events(transcript, engine);
+    AnalyticsTranscript analytics(transcript);
     ScriptedAnswers answers(engine, options.answers);
     engine.LoadScene(GameScenes::Login);
     events.AfterFrame();

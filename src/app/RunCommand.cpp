@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AnalyticsTranscript.h"
 #include "app/GameRun.h"
 #include "app/NotificationDisplay.h"
 #include "app/OptionReader.h"
@@ -32,26 +33,6 @@
 #include "scenes/StoryScene.h"
 
 namespace {
-
-// Hands the game's analytics events to the transcript; the stand-in's log line comes with --verbose.
-class TranscriptAnalytics : public engine::AnalyticsClient {
-public:
-    explicit TranscriptAnalytics(Transcript& transcript) : transcript(transcript) {}
-    void LogEvent(std::string_view name, std::span<const engine::AnalyticsParameter> parameters) override {
-        logged.LogEvent(name, parameters);
-        nlohmann::ordered_json values = nlohmann::ordered_json::object();
-        for (const engine::AnalyticsParameter& parameter : parameters)
-            values[parameter.name] = parameter.value;
-        transcript.Event("Analytics")
-            .Add("name", name)
-            .AddRaw("parameters",
-                    values.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-    }
-
-private:
-    Transcript& transcript;
-    engine::LocalAnalytics logged;
-};
 
 struct RunOptions {
     StoryOptions story;
@@ -199,12 +180,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                                if (loading && level != engine::LogLevel::Info)
                                    err << text << "\n";
                            });
-    // The game's analytics events, in the transcript.
-    TranscriptAnalytics analytics(transcript);
-    engine::Analytics::SetClient(&analytics);
-    struct AnalyticsGuard {
-        ~AnalyticsGuard() { engine::Analytics::SetClient(nullptr); }
-    } analyticsGuard;
+    AnalyticsTranscript analytics(transcript);
 
     const bool loaded = launch.LoadScript(options.story);
     loading = false;
