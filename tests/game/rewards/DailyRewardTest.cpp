@@ -148,7 +148,7 @@ TEST_F(DailyRewardTest, TheCountdownRunsToTheRefreshTimeAndThenTheAllowanceRefil
     EXPECT_EQ(account->DailyRewardTimes(), 1);
     frames->h.StepFor(1);
     EXPECT_EQ(account->DailyRewardTimes(), 3);
-    EXPECT_EQ(reward->Countdown(), DailyReward::IdleCountdown);
+    EXPECT_EQ(reward->Countdown(), 9999999);
 
     // A full allowance is left alone, and a refresh time that cannot be read refills nothing.
     account->SetDailyRewardTimes(0);
