@@ -15,6 +15,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Harness.h"
+#include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -27,6 +28,7 @@
 #include "engine/net/LoopbackFrames.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FadeGroup.h"
+#include "engine/ui/Graphic.h"
 #include "game/account/GameConfig.h"
 #include "game/account/GameStatus.h"
 #include "game/account/PlayerAccount.h"
@@ -267,6 +269,36 @@ TEST_P(CompleteRowTest, EvaluatesAffinityPreloadsTheInterstitialAndItsPanelRepor
     EXPECT_EQ(popups->ActivePopup()->Title(), "Opps");
     harness.StepFor(0.5);
     EXPECT_EQ(PersistentOverlay::PressablePopup(), popups->ActivePopup());
+}
+
+// A CG replay has nothing to report; the effect took the menu button away, so it comes back, over the
+// panel, as the way out.
+TEST_F(StoryDriverTest, ACGReplayThatReachesTheCompletePanelLeavesByTheMenuButton) {
+    useChapter(R"({"id": "bk1_ch1", "commandBlocks": [
+        {"ID": 10, "commands": [{"type": "LineEndCommand"}]},
+        {"ID": 20, "commands": [{"type": "ParticleEffectCommand", "effectType": "completeChapter",
+                                 "enable": true}, {"type": "LineEndCommand"}]}]})");
+    install();
+    start(Type::CG, 0);
+    bool left = false;
+    scene.story->LeftForMenu.Add([&] { left = true; });
+    harness.StepFor(2.5);
+    scene.dialogueSystem->ScreenClick();
+    harness.StepFor(1);
+    engine::FadeGroup* menu = group(scene.menuButton);
+    ASSERT_EQ(menu->alpha, 0);
+    ASSERT_TRUE(scene.completePanel->PressContinue());
+    harness.StepFor(1);
+    EXPECT_EQ(menu->alpha, 1);
+    EXPECT_TRUE(menu->interactable);
+    EXPECT_FALSE(left);
+
+    const engine::Vec2 onMenu{120, 1000};
+    ASSERT_EQ(eng.Input().HitTest(onMenu)->gameObject(), scene.menuButton->gameObject());
+    eng.Input().QueuePointerDown(onMenu);
+    eng.Input().QueuePointerUp(onMenu);
+    harness.Step();
+    EXPECT_TRUE(left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panel, CompleteRowTest, ::testing::Values(false, true),

@@ -249,6 +249,9 @@ engine::Task Story::doCompleteChapter() {
     std::shared_ptr<ChapterStatus> record = account->GetSaveData(current->book_id, current->chapter_id);
     if (!record || record->progressStatus() != Progress::Playing) {
         engine::Log::Info("Story: the chapter is not being played, so there is nothing to complete");
+        // The chapter-complete effect took the menu button away; without it a CG replay has no way out.
+        if (currentBookType == ChapterType::Story || currentBookType == ChapterType::CG)
+            fadeInButton(MenuButton.Get());
         co_return;
     }
     const std::int32_t book = current->book_id;
