@@ -271,6 +271,34 @@ TEST_P(CompleteRowTest, EvaluatesAffinityPreloadsTheInterstitialAndItsPanelRepor
     EXPECT_EQ(PersistentOverlay::PressablePopup(), popups->ActivePopup());
 }
 
+// The dialogue toggle of a CG replay: hiding lets taps through at once, showing takes them again only
+// once the layer is back.
+TEST_F(StoryDriverTest, TheDialogueToggleHidesAndShowsTheDialogueLayerWithTheMenuButton) {
+    install();
+    start(Type::CG, 0);
+    harness.StepFor(2.5);
+    engine::FadeGroup* layer = scene.story->DialogueCanvas.Get();
+    engine::FadeGroup* menu = group(scene.menuButton);
+    ASSERT_TRUE(group(scene.dialogueToggle)->interactable);
+
+    scene.dialogueToggle->onClick.Invoke();
+    for (engine::FadeGroup* g : {layer, menu})
+        EXPECT_FALSE(g->blocksInput);
+    harness.StepFor(0.25);
+    for (engine::FadeGroup* g : {layer, menu})
+        EXPECT_EQ(g->alpha, 0);
+
+    scene.dialogueToggle->onClick.Invoke();
+    harness.StepFor(0.1);
+    for (engine::FadeGroup* g : {layer, menu})
+        EXPECT_FALSE(g->blocksInput);
+    harness.StepFor(0.15);
+    for (engine::FadeGroup* g : {layer, menu}) {
+        EXPECT_EQ(g->alpha, 1);
+        EXPECT_TRUE(g->blocksInput);
+    }
+}
+
 // A CG replay has nothing to report; the effect took the menu button away, so it comes back, over the
 // panel, as the way out.
 TEST_F(StoryDriverTest, ACGReplayThatReachesTheCompletePanelLeavesByTheMenuButton) {
