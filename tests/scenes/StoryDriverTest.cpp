@@ -101,9 +101,11 @@ protected:
     }
 
     // The chapter's archive as the manifest lists it; install() puts it where the game finds it.
-    void useChapter(const std::string& script) {
+    void useChapter(const std::string& script, const std::string& epilogue = "") {
         engine::ArchiveWriter writer;
         writer.Add("bk1_ch1.json", script);
+        if (!epilogue.empty())
+            writer.Add("epilogue.json", epilogue);
         std::string error;
         archive = writer.Finish(error).value_or("");
         ASSERT_FALSE(archive.empty()) << error;
@@ -215,6 +217,22 @@ TEST_F(StoryDriverTest, ASavedRowTheChapterNoLongerHasStartsItFromItsFirstRow) {
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.back(), 10);
     EXPECT_EQ(GameStatus::Instance()->CurrentChapter->chapter_index, 10);
+}
+
+// The fast-forward that looked for the row went on into the chapter's epilogue and gave up there.
+TEST_F(StoryDriverTest, ASavedRowMissingFromTheEpilogueTooStartsTheChapterNotTheEpilogue) {
+    useChapter(
+        R"({"id": "bk1_ch1", "commandBlocks": [
+                   {"ID": 10, "commands": [{"type": "LineEndCommand"}]},
+                   {"ID": 20, "commands": [{"type": "PlayDialogueCommand", "script": "epilogue"}]}]})",
+        R"({"id": "epilogue", "commandBlocks": [{"ID": 50, "commands": [{"type": "LineEndCommand"}]}]})");
+    install();
+    start(Type::Story, 45);
+    harness.StepFor(1);
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back(), 10);
+    EXPECT_EQ(scene.dialogueSystem->dialogText->id, "bk1_ch1");
+    EXPECT_FALSE(scene.dialogueSystem->End());
 }
 
 // The chapter's second row is the chapter-complete effect, with the panel on or off; the primary ad
