@@ -241,7 +241,7 @@ engine::Task Story::doCompleteChapter() {
     }
     current->is_completed_chapter = true;
     current->complete_count += 1;
-    // The report is in; the icon would otherwise lie over the rate-us question.
+    // The report is in. A rate-us popup placed in the scene lies under the overlay, so the icon goes.
     LoadingBar::HideIcon();
     ChapterCompleted.Invoke(*current);
 
