@@ -79,7 +79,7 @@ public:
     // warning.
     void ReplayCachedSave();
     // Save tasks that have not yet been accepted by the server.
-    int PendingSaves() const { return *pendingSaves; }
+    int PendingSaves() const { return static_cast<int>(pendingSaves->size()); }
 
     // Applies the account reply: fields whose keys are present are overwritten, lists replaced whole. A
     // value that cannot be read keeps its field and logs one warning naming it. A reply that is not an
@@ -124,6 +124,8 @@ private:
     std::optional<std::vector<ActionData>> actionData;
     std::optional<std::vector<std::shared_ptr<ChapterStatus>>> bookStatusData;
     std::optional<std::vector<KeyValuePair>> bookDependencyData;
-    // Shared with the save tasks, which may end after the account when the engine shuts down.
-    std::shared_ptr<int> pendingSaves = std::make_shared<int>(0);
+    // The records of the save tasks not yet accepted, in the order they started. Shared with the tasks,
+    // which may end after the account when the engine shuts down.
+    std::shared_ptr<std::vector<std::shared_ptr<ChapterStatus>>> pendingSaves =
+        std::make_shared<std::vector<std::shared_ptr<ChapterStatus>>>();
 };

@@ -59,13 +59,26 @@ void PlayerAccount::SaveBookStatus(const std::shared_ptr<ChapterStatus>& bookSta
 
 engine::Task PlayerAccount::doSaveBookToServer(std::shared_ptr<ChapterStatus> bookStatus,
                                                std::optional<std::vector<KeyValuePair>> keys) {
-    // Counted down however the task ends, also when it is stopped with its host.
+    // Taken off the list however the task ends, also when it is stopped with its host.
     struct Pending {
-        std::shared_ptr<int> count;
-        explicit Pending(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+        using List = std::vector<std::shared_ptr<ChapterStatus>>;
+        std::shared_ptr<List> list;
+        std::shared_ptr<ChapterStatus> record;
+        Pending(std::shared_ptr<List> l, std::shared_ptr<ChapterStatus> r)
+            : list(std::move(l)), record(std::move(r)) {
+            list->push_back(record);
+        }
         Pending(const Pending&) = delete;
-        ~Pending() { --*count; }
-    } pending(pendingSaves);
+        ~Pending() { release(); }
+        void release() {
+            if (!list)
+                return;
+            auto it = std::find(list->begin(), list->end(), record);
+            if (it != list->end())
+                list->erase(it);
+            list = nullptr;
+        }
+    } pending(pendingSaves, bookStatus);
     LoadingBar::ShowIcon();
     engine::PlayerPrefs::SetString(PersistKey_CachedSave, bookStatus->ToJsonText());
     const std::vector<KeyValuePair>* sentKeys = keys ? &*keys : nullptr;
@@ -80,6 +93,13 @@ engine::Task PlayerAccount::doSaveBookToServer(std::shared_ptr<ChapterStatus> bo
     if (keys)
         for (const KeyValuePair& pair : *keys)
             MergeKeyValue(pair.dependency_key, pair.dependency_value);
+    pending.release();
+    // A save still waiting for the server keeps the one cached slot and the icon: deleting the slot here
+    // would lose that save if the game ended before it got through.
+    if (!pendingSaves->empty()) {
+        engine::PlayerPrefs::SetString(PersistKey_CachedSave, pendingSaves->back()->ToJsonText());
+        co_return;
+    }
     engine::PlayerPrefs::DeleteKey(PersistKey_CachedSave);
     LoadingBar::HideIcon();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -208,6 +209,36 @@ TEST(PlayerAccountSave, AFailedSendAlertsRetriesOnOkayAndANewStartReplaysTheCach
     EXPECT_EQ(field(saves[2], "dependency_data"), "") << "the keys are not part of the cached copy";
     EXPECT_EQ(restarted.account->GetSaveData(1, 2)->chapter_index, 41);
     EXPECT_EQ(restarted.account->GetKeyValue("route"), "0");
+}
+
+TEST(PlayerAccountSave, ASaveThatGetsThroughFirstLeavesTheCopyAndIconOfOneStillPending) {
+    LogCapture log;
+    engine::MemoryKeyValueStore store;
+    std::atomic<bool> chapterTwoDown{true};
+    Peer peer([&](const SeenRequest& seen) {
+        if (chapterTwoDown && field(seen.form, "chapter_id") == "2")
+            return Peer::Reply{"<html>Bad gateway</html>", 502};
+        return Peer::Reply{R"({"result": "ok", "result_code": 0})"};
+    });
+    Device device(peer.Base(), store);
+    auto stuck = device.account->GetSaveData(1, 2);
+    auto through = device.account->GetSaveData(1, 3);
+    stuck->chapter_index = 7;
+    device.account->SaveBookStatus(stuck, std::vector<KeyValuePair>{{"stuck", "1"}});
+    device.account->SaveBookStatus(through, std::vector<KeyValuePair>{{"through", "1"}});
+    ASSERT_TRUE(device.frames.StepUntil(
+        [&] { return device.overlays.Alert() && device.account->GetKeyValue("through") == "1"; }));
+    // The game could be closed now: the copy must be the save that has not got through.
+    EXPECT_EQ(ChapterStatus::FromJsonText(store.GetString(PlayerAccount::PersistKey_CachedSave)), *stuck);
+    EXPECT_TRUE(device.overlays.bar->ShowingIcon());
+    EXPECT_EQ(device.account->PendingSaves(), 1);
+
+    chapterTwoDown = false;
+    device.overlays.Alert()->Press("Okay");
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.account->PendingSaves() == 0; }));
+    EXPECT_FALSE(store.HasKey(PlayerAccount::PersistKey_CachedSave));
+    EXPECT_FALSE(device.overlays.bar->ShowingIcon());
+    EXPECT_EQ(device.account->GetKeyValue("stuck"), "1");
 }
 
 TEST(PlayerAccountSave, ACachedSaveThatNoLongerReadsIsKeptAsideWithAWarning) {
