@@ -36,6 +36,8 @@ public:
     static constexpr std::string_view PersistKey_FacebookID = "FACEBOOK_ID";
     // The access token of the last login, sent with the next login of the same account.
     static constexpr std::string_view PersistKey_Token = "TOKEN";
+    // The user ID that token belongs to.
+    static constexpr std::string_view PersistKey_TokenOwner = "TOKEN_USER_ID";
     // The JSON of the chapter record of a save that has not reached the server.
     static constexpr std::string_view PersistKey_CachedSave = "CACHEDSAVE";
     // Where a cached save that no longer reads as a chapter record is kept, so that nothing is lost.
@@ -67,7 +69,8 @@ public:
     std::string GetKeyValue(std::string_view keyTitle) const;
 
     // Fetches the account from the server; the outcome is raised as loginSuccess or loginFailed. A
-    // non-empty userID is sent with its token: the account's own, else the one stored by the last login.
+    // non-empty userID is sent with its token: the account's own, else the one stored by the last login
+    // when it belongs to that user ID (or was stored without its owner).
     void Login(const std::string& userID, const std::string& facebookID);
     // Saves one of the account's own records (from GetSaveData) with the story keys just collected, as a
     // task on this object that retries after the network alert until the server accepts it; the keys

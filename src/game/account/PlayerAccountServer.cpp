@@ -13,10 +13,14 @@
 #include "game/server/ServerOperations.h"
 
 void PlayerAccount::Login(const std::string& userID, const std::string& facebookID) {
+    // A stored token goes only with its own account: the ID and the token are written at different
+    // moments, and another account's token would get this login refused on every start.
     std::string sentToken;
-    if (!userID.empty())
-        sentToken =
-            userID == user_id && !token.empty() ? token : engine::PlayerPrefs::GetString(PersistKey_Token);
+    if (!userID.empty() && userID == user_id && !token.empty())
+        sentToken = token;
+    else if (!userID.empty() && (!engine::PlayerPrefs::HasKey(PersistKey_TokenOwner) ||
+                                 engine::PlayerPrefs::GetString(PersistKey_TokenOwner) == userID))
+        sentToken = engine::PlayerPrefs::GetString(PersistKey_Token);
     engine::Handle<PlayerAccount> self(this);
     API_GetAccount::Call(
         userID, facebookID, sentToken,
@@ -42,8 +46,10 @@ void PlayerAccount::onLoginReply(const std::string& text) {
         loginFailed.Invoke(this, loginEventArgs{user_id});
         return;
     }
-    if (!token.empty())
+    if (!token.empty()) {
         engine::PlayerPrefs::SetString(PersistKey_Token, token);
+        engine::PlayerPrefs::SetString(PersistKey_TokenOwner, user_id);
+    }
     loginSuccess.Invoke(this, loginEventArgs{user_id});
 }
 

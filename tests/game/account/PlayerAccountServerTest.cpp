@@ -17,6 +17,13 @@ using engine::LogLevel;
 
 namespace {
 
+std::string field(const engine::FormFields& form, const std::string& name) {
+    for (const auto& [n, v] : form)
+        if (n == name)
+            return v;
+    return "<absent>";
+}
+
 struct LoginOutcome {
     int successes = 0;
     int failures = 0;
@@ -86,6 +93,30 @@ TEST(PlayerAccountLogin, SendsTheStoredTokenOfAKnownAccountAndKeepsTheNewOne) {
     EXPECT_EQ(tokens, (std::multiset<std::string>{"stored", "fresh", ""}));
 }
 
+TEST(PlayerAccountLogin, AStoredTokenGoesOnlyWithTheAccountItBelongsTo) {
+    // The process may end after a login stored another account's token but before the flow stored its
+    // user ID; the next start then names the old account.
+    struct Case {
+        const char* owner;  // nullptr: stored before owners were kept
+        const char* sent;
+    };
+    const Case cases[] = {{"u-old", "stored"}, {"u-other", ""}, {nullptr, "stored"}};
+    for (const Case& c : cases) {
+        LogCapture log;
+        Peer peer([](const SeenRequest&) { return Peer::Reply{R"({"user_id": "u-old", "token": "t"})"}; });
+        UseServer(peer.Base());
+        Frames f;
+        engine::PlayerPrefs::SetString(PlayerAccount::PersistKey_Token, "stored");
+        if (c.owner)
+            engine::PlayerPrefs::SetString(PlayerAccount::PersistKey_TokenOwner, c.owner);
+        Operation_Login login("u-old", "");
+        ASSERT_TRUE(f.StepUntil([&] { return login.Done(); }));
+        ASSERT_EQ(peer.Requests().size(), 1u);
+        EXPECT_EQ(field(peer.Requests()[0].form, "token"), c.sent) << (c.owner ? c.owner : "no owner");
+        EXPECT_EQ(engine::PlayerPrefs::GetString(PlayerAccount::PersistKey_TokenOwner), "u-old");
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -106,13 +137,6 @@ struct SaveServer {
         return out;
     }
 };
-
-std::string field(const engine::FormFields& form, const std::string& name) {
-    for (const auto& [n, v] : form)
-        if (n == name)
-            return v;
-    return "<absent>";
-}
 
 // A game run on a device whose store outlives it.
 struct Device {
