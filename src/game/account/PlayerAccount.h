@@ -79,7 +79,7 @@ public:
                         std::optional<std::vector<KeyValuePair>> keys = std::nullopt);
     // Sends the save a former run left in "CACHEDSAVE" again, without keys. One that no longer reads as a
     // chapter record moves to "CACHEDSAVE_UNREADABLE" (or the first free "CACHEDSAVE_UNREADABLE_N") with a
-    // warning.
+    // warning. Saves whose request a server-side error swallowed are given up: this one stands for them.
     void ReplayCachedSave();
     // Save tasks that have not yet been accepted by the server.
     int PendingSaves() const { return static_cast<int>(pendingSaves->size()); }
@@ -102,6 +102,18 @@ protected:
     void Awake() override;
 
 private:
+    // A save task not yet accepted by the server.
+    struct PendingSave {
+        std::shared_ptr<ChapterStatus> record;
+        // APICaller's count of server-side errors when the current request was sent: a request sent before
+        // a later server-side error may be the one that error swallowed, and then never ends.
+        std::uint64_t sentAtServerErrors = 0;
+        bool confirming = false;  // waiting for the player's "Okay" before the next try
+    };
+    using PendingList = std::vector<std::shared_ptr<PendingSave>>;
+
+    // Waiting on a request sent before a later server-side error, which may have swallowed it.
+    static bool swallowed(const PendingSave& save);
     engine::Task doSaveBookToServer(std::shared_ptr<ChapterStatus> bookStatus,
                                     std::optional<std::vector<KeyValuePair>> keys);
     void onLoginReply(const std::string& text);
@@ -127,8 +139,7 @@ private:
     std::optional<std::vector<ActionData>> actionData;
     std::optional<std::vector<std::shared_ptr<ChapterStatus>>> bookStatusData;
     std::optional<std::vector<KeyValuePair>> bookDependencyData;
-    // The records of the save tasks not yet accepted, in the order they started. Shared with the tasks,
-    // which may end after the account when the engine shuts down.
-    std::shared_ptr<std::vector<std::shared_ptr<ChapterStatus>>> pendingSaves =
-        std::make_shared<std::vector<std::shared_ptr<ChapterStatus>>>();
+    // In the order they started. Shared with the tasks, which may end after the account when the engine
+    // shuts down.
+    std::shared_ptr<PendingList> pendingSaves = std::make_shared<PendingList>();
 };

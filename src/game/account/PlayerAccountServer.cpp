@@ -12,6 +12,19 @@
 #include "game/server/Endpoints.h"
 #include "game/server/ServerOperations.h"
 
+namespace {
+
+std::uint64_t serverErrorsSoFar() {
+    APICaller* caller = APICaller::Instance();
+    return caller ? caller->ServerErrors() : 0;
+}
+
+}  // namespace
+
+bool PlayerAccount::swallowed(const PendingSave& save) {
+    return !save.confirming && save.sentAtServerErrors < serverErrorsSoFar();
+}
+
 void PlayerAccount::Login(const std::string& userID, const std::string& facebookID) {
     // A stored token goes only with its own account: the ID and the token are written at different
     // moments, and another account's token would get this login refused on every start.
@@ -67,21 +80,18 @@ engine::Task PlayerAccount::doSaveBookToServer(std::shared_ptr<ChapterStatus> bo
                                                std::optional<std::vector<KeyValuePair>> keys) {
     // Taken off the list however the task ends, also when it is stopped with its host.
     struct Pending {
-        using List = std::vector<std::shared_ptr<ChapterStatus>>;
-        std::shared_ptr<List> list;
-        std::shared_ptr<ChapterStatus> record;
-        Pending(std::shared_ptr<List> l, std::shared_ptr<ChapterStatus> r)
-            : list(std::move(l)), record(std::move(r)) {
-            list->push_back(record);
+        std::shared_ptr<PendingList> list;
+        std::shared_ptr<PendingSave> entry = std::make_shared<PendingSave>();
+        Pending(std::shared_ptr<PendingList> l, std::shared_ptr<ChapterStatus> record) : list(std::move(l)) {
+            entry->record = std::move(record);
+            list->push_back(entry);
         }
         Pending(const Pending&) = delete;
         ~Pending() { release(); }
         void release() {
             if (!list)
                 return;
-            auto it = std::find(list->begin(), list->end(), record);
-            if (it != list->end())
-                list->erase(it);
+            std::erase(*list, entry);
             list = nullptr;
         }
     } pending(pendingSaves, bookStatus);
@@ -89,24 +99,30 @@ engine::Task PlayerAccount::doSaveBookToServer(std::shared_ptr<ChapterStatus> bo
     engine::PlayerPrefs::SetString(PersistKey_CachedSave, bookStatus->ToJsonText());
     const std::vector<KeyValuePair>* sentKeys = keys ? &*keys : nullptr;
     while (true) {
+        pending.entry->sentAtServerErrors = serverErrorsSoFar();
+        pending.entry->confirming = false;
         // Built anew on every try, so a retry sends the record as it is by then.
         Operation_SaveChapter save(user_id, token, *bookStatus, sentKeys);
         co_await save;
         if (save.apiSuccess)
             break;
+        pending.entry->confirming = true;
         co_await NetworkAlert::doShowAndWait();
     }
     if (keys)
         for (const KeyValuePair& pair : *keys)
             MergeKeyValue(pair.dependency_key, pair.dependency_value);
     pending.release();
-    // A save still waiting for the server keeps the one cached slot and the icon: deleting the slot here
-    // would lose that save if the game ended before it got through.
+    // Another save not yet through keeps the one cached slot, or closing the game now would lose it; one
+    // that can still get through by itself also keeps the icon up.
     if (!pendingSaves->empty()) {
-        engine::PlayerPrefs::SetString(PersistKey_CachedSave, pendingSaves->back()->ToJsonText());
-        co_return;
+        engine::PlayerPrefs::SetString(PersistKey_CachedSave, pendingSaves->back()->record->ToJsonText());
+        if (std::any_of(pendingSaves->begin(), pendingSaves->end(),
+                        [](const auto& other) { return !swallowed(*other); }))
+            co_return;
+    } else {
+        engine::PlayerPrefs::DeleteKey(PersistKey_CachedSave);
     }
-    engine::PlayerPrefs::DeleteKey(PersistKey_CachedSave);
     LoadingBar::HideIcon();
 }
 
@@ -132,5 +148,8 @@ void PlayerAccount::ReplayCachedSave() {
     if (!record)
         return;
     record->ApplyJson(cached);
+    // A save whose request a server-side error swallowed waits for ever; its copy is the one sent now, or
+    // a later save's replaced it.
+    std::erase_if(*pendingSaves, [](const auto& other) { return swallowed(*other); });
     SaveBookStatus(record, std::nullopt);
 }

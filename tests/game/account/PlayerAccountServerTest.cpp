@@ -265,6 +265,39 @@ TEST(PlayerAccountSave, ASaveThatGetsThroughFirstLeavesTheCopyAndIconOfOneStillP
     EXPECT_EQ(device.account->GetKeyValue("stuck"), "1");
 }
 
+TEST(PlayerAccountSave, ASaveLostToAServerErrorKeepsItsCopyUntilTheReplayStandsForIt) {
+    LogCapture log;
+    engine::MemoryKeyValueStore store;
+    std::atomic<bool> maintenance{true};
+    Peer peer([&](const SeenRequest& seen) {
+        if (maintenance && field(seen.form, "chapter_id") == "2")
+            return Peer::Reply{R"({"result": "maintenance", "status_code": 102})"};
+        return Peer::Reply{R"({"result": "ok", "result_code": 0})"};
+    });
+    Device device(peer.Base(), store);
+    auto lost = device.account->GetSaveData(1, 2);
+    lost->chapter_index = 9;
+    device.account->SaveBookStatus(lost, std::vector<KeyValuePair>{{"lost", "1"}});
+    device.account->SaveBookStatus(device.account->GetSaveData(1, 3),
+                                   std::vector<KeyValuePair>{{"through", "1"}});
+    ASSERT_TRUE(device.frames.StepUntil(
+        [&] { return device.overlays.Alert() && device.account->GetKeyValue("through") == "1"; }));
+    ASSERT_EQ(device.overlays.Alert()->Content(), "The server is under maintenace!");
+    // The lost save never ends by itself: its copy waits for the next start, and it holds no icon.
+    EXPECT_EQ(ChapterStatus::FromJsonText(store.GetString(PlayerAccount::PersistKey_CachedSave)), *lost);
+    EXPECT_FALSE(device.overlays.bar->ShowingIcon());
+
+    maintenance = false;
+    device.overlays.Alert()->Press("Okay");
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.frames.h.engine().FindObject("LoginPage"); }));
+    device.account->ReplayCachedSave();
+    ASSERT_TRUE(device.frames.StepUntil([&] { return !store.HasKey(PlayerAccount::PersistKey_CachedSave); }));
+    device.frames.h.Step(30);
+    EXPECT_FALSE(store.HasKey(PlayerAccount::PersistKey_CachedSave));
+    EXPECT_EQ(device.account->PendingSaves(), 0);
+    EXPECT_FALSE(LoadingBar::IsLoading());
+}
+
 TEST(PlayerAccountSave, ACachedSaveThatNoLongerReadsIsKeptAsideWithAWarning) {
     LogCapture log;
     engine::MemoryKeyValueStore store;
