@@ -6,6 +6,7 @@
 
 #include "app/GameSetup.h"
 #include "app/NotificationDisplay.h"
+#include "app/OptionReader.h"
 #include "app/ScriptedAnswers.h"
 #include "app/StoryLaunch.h"
 #include "app/WindowKeys.h"
@@ -59,28 +60,28 @@ constexpr int kDefaultFrameRate = 60;
 constexpr const char* kConsentTitle = "Social Login";
 constexpr const char* kConsentText = "Velorath would like to use your public profile to link your progress.";
 
-std::optional<std::string> parseArgs(const std::vector<std::string>& args, PlayOptions& o) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::optional<std::string> error;
-        if (ParseGameLaunchOption(args, i, o, error)) {
-            if (error)
-                return error;
-            continue;
-        }
-        const std::string& a = args[i];
-        if (a == "--show-fps") {
-            o.showFps = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--at") {
-            double d;
-            if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
-                return "--at needs a number of seconds";
-            o.at = d;
-        } else {
-            return "unknown option " + a;
-        }
+bool readPlayOption(const std::vector<std::string>& args, std::size_t& i, PlayOptions& o,
+                    std::optional<std::string>& error) {
+    const std::string& a = args[i];
+    if (a == "--show-fps") {
+        o.showFps = true;
+    } else if (a == "--verbose") {
+        o.verbose = true;
+    } else if (a == "--at") {
+        if (!ReadSecondsValue(args, i, o.at.emplace()))
+            error = "--at needs a number of seconds";
+    } else {
+        return false;
     }
+    return true;
+}
+
+std::optional<std::string> parseArgs(const std::vector<std::string>& args, PlayOptions& o) {
+    if (auto problem = ReadOptions(
+            args,
+            {[&](const auto& all, auto& at, auto& error) { return ParseGameLaunchOption(all, at, o, error); },
+             [&](const auto& all, auto& at, auto& error) { return readPlayOption(all, at, o, error); }}))
+        return problem;
     if (o.server.empty())
         return "play needs --server URL";
     if ((o.at || !o.presses.empty()) && o.screenshot.empty())

@@ -137,7 +137,11 @@ void MainMenuScene::Register(engine::SceneRegistry& registry) {
         {SettingsScreen::MusicSliderName, "the music volume in the settings, 0 to 1",
          DeclaredButton::Control::Slider},
         {SettingsScreen::SfxSliderName, "the effects volume in the settings, 0 to 1",
-         DeclaredButton::Control::Slider}};
+         DeclaredButton::Control::Slider},
+        {SettingsScreen::FacebookLoginName, "links the account to a Facebook login in the settings"},
+        {SettingsScreen::EulaButtonName, "opens the user agreement page from the settings"},
+        {SettingsScreen::HelpButtonName, "opens the help page from the settings"},
+        {DailyRewardButtonName, "offers the daily reward"}};
     for (DeclaredButton& button : ChapterScreens::Buttons())
         buttons.push_back(std::move(button));
     SceneButtons::Declare(GameScenes::MainMenu, std::move(buttons));
