@@ -105,14 +105,14 @@ private:
     // A save task not yet accepted by the server.
     struct PendingSave {
         std::shared_ptr<ChapterStatus> record;
-        // APICaller's count of server-side errors when the current request was sent: a request sent before
-        // a later server-side error may be the one that error swallowed, and then never ends.
-        std::uint64_t sentAtServerErrors = 0;
-        bool confirming = false;  // waiting for the player's "Okay" before the next try
+        // APICaller's count of server-side errors when the save began its current wait, for its request or
+        // for the player's "Okay". A server-side error swallows the call that got it and drops the alerts
+        // still queued, so a save that began waiting before one may never go on.
+        std::uint64_t waitingSinceServerErrors = 0;
     };
     using PendingList = std::vector<std::shared_ptr<PendingSave>>;
 
-    // Waiting on a request sent before a later server-side error, which may have swallowed it.
+    // Began its current wait before a later server-side error, which may have swallowed it.
     static bool swallowed(const PendingSave& save);
     engine::Task doSaveBookToServer(std::shared_ptr<ChapterStatus> bookStatus,
                                     std::optional<std::vector<KeyValuePair>> keys);

@@ -22,7 +22,7 @@ std::uint64_t serverErrorsSoFar() {
 }  // namespace
 
 bool PlayerAccount::swallowed(const PendingSave& save) {
-    return !save.confirming && save.sentAtServerErrors < serverErrorsSoFar();
+    return save.waitingSinceServerErrors < serverErrorsSoFar();
 }
 
 void PlayerAccount::Login(const std::string& userID, const std::string& facebookID) {
@@ -99,14 +99,16 @@ engine::Task PlayerAccount::doSaveBookToServer(std::shared_ptr<ChapterStatus> bo
     engine::PlayerPrefs::SetString(PersistKey_CachedSave, bookStatus->ToJsonText());
     const std::vector<KeyValuePair>* sentKeys = keys ? &*keys : nullptr;
     while (true) {
-        pending.entry->sentAtServerErrors = serverErrorsSoFar();
-        pending.entry->confirming = false;
+        // A replay may have taken this save for swallowed while its alert still showed.
+        if (std::find(pendingSaves->begin(), pendingSaves->end(), pending.entry) == pendingSaves->end())
+            pendingSaves->push_back(pending.entry);
+        pending.entry->waitingSinceServerErrors = serverErrorsSoFar();
         // Built anew on every try, so a retry sends the record as it is by then.
         Operation_SaveChapter save(user_id, token, *bookStatus, sentKeys);
         co_await save;
         if (save.apiSuccess)
             break;
-        pending.entry->confirming = true;
+        pending.entry->waitingSinceServerErrors = serverErrorsSoFar();
         co_await NetworkAlert::doShowAndWait();
     }
     if (keys)
@@ -148,8 +150,8 @@ void PlayerAccount::ReplayCachedSave() {
     if (!record)
         return;
     record->ApplyJson(cached);
-    // A save whose request a server-side error swallowed waits for ever; its copy is the one sent now, or
-    // a later save's replaced it.
+    // A save that a server-side error swallowed waits for ever; its copy is the one sent now, or a later
+    // save's replaced it.
     std::erase_if(*pendingSaves, [](const auto& other) { return swallowed(*other); });
     SaveBookStatus(record, std::nullopt);
 }

@@ -298,6 +298,38 @@ TEST(PlayerAccountSave, ASaveLostToAServerErrorKeepsItsCopyUntilTheReplayStandsF
     EXPECT_FALSE(LoadingBar::IsLoading());
 }
 
+TEST(PlayerAccountSave, ASaveWhoseQueuedAlertAServerErrorDroppedIsGivenUpAtTheReplay) {
+    LogCapture log;
+    engine::MemoryKeyValueStore store;
+    std::atomic<bool> serverTrouble{true};
+    Peer peer([&](const SeenRequest& seen) {
+        if (serverTrouble && field(seen.form, "chapter_id") == "2")
+            return Peer::Reply{"<html>Bad gateway</html>", 502};
+        if (serverTrouble)
+            return Peer::Reply{R"({"result": "maintenance", "status_code": 102})"};
+        return Peer::Reply{R"({"result": "ok", "result_code": 0})"};
+    });
+    Device device(peer.Base(), store);
+    device.frames.h.Step();
+    AlertPopup::ShowDefault({"Earlier", "showing", "Fine", nullptr});
+    // The network alert of this save waits behind "Earlier"; the server-side error drops it.
+    device.account->SaveBookStatus(device.account->GetSaveData(1, 2));
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.overlays.popups->QueuedCount() == 1; }));
+    device.account->SaveBookStatus(device.account->GetSaveData(1, 3));
+    ASSERT_TRUE(device.frames.StepUntil([&] { return APICaller::Instance()->ServerErrors() == 1; }));
+    serverTrouble = false;
+    device.overlays.Alert()->Press("Fine");
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.overlays.Alert(); }));
+    ASSERT_EQ(device.overlays.Alert()->Content(), "The server is under maintenace!");
+    device.overlays.Alert()->Press("Okay");
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.frames.h.engine().FindObject("LoginPage"); }));
+
+    device.account->ReplayCachedSave();
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.account->PendingSaves() == 0; }));
+    EXPECT_FALSE(store.HasKey(PlayerAccount::PersistKey_CachedSave));
+    EXPECT_FALSE(LoadingBar::IsLoading());
+}
+
 TEST(PlayerAccountSave, ACachedSaveThatNoLongerReadsIsKeptAsideWithAWarning) {
     LogCapture log;
     engine::MemoryKeyValueStore store;
