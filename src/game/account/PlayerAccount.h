@@ -74,12 +74,13 @@ public:
     void Login(const std::string& userID, const std::string& facebookID);
     // Saves one of the account's own records (from GetSaveData) with the story keys just collected, as a
     // task on this object that retries after the network alert until the server accepts it; the keys
-    // join the account only then. A record that is not one of the account's sends nothing.
+    // join the account only then. While another save is still on its way, a save that gets through leaves
+    // the cached copy to it. A record that is not one of the account's sends nothing.
     void SaveBookStatus(const std::shared_ptr<ChapterStatus>& bookStatus,
                         std::optional<std::vector<KeyValuePair>> keys = std::nullopt);
     // Sends the save a former run left in "CACHEDSAVE" again, without keys. One that no longer reads as a
     // chapter record moves to "CACHEDSAVE_UNREADABLE" (or the first free "CACHEDSAVE_UNREADABLE_N") with a
-    // warning. Saves whose request a server-side error swallowed are given up: this one stands for them.
+    // warning. Saves that a server-side error left waiting for ever are given up: this one stands for them.
     void ReplayCachedSave();
     // Save tasks that have not yet been accepted by the server.
     int PendingSaves() const { return static_cast<int>(pendingSaves->size()); }
