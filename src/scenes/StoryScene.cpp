@@ -194,7 +194,8 @@ void StoryScene::Register(engine::SceneRegistry& registry, const std::string& co
     registry.Register(GameScenes::Story, std::move(steps));
     SceneButtons::Declare(GameScenes::Story, {{"TapArea", "taps the story"},
                                               {"AutoButton", "switches auto mode on and off"},
-                                              {"Continue", "leaves the chapter-complete panel"}});
+                                              {"Continue", "leaves the chapter-complete panel"},
+                                              {"MenuButton", "leaves the chapter for the menu"}});
 }
 
 void StoryScene::buildStage(engine::Engine& engine, const std::string& contentFolder) {
