@@ -312,8 +312,10 @@ void StoryScene::buildWidgets(engine::Engine& engine, const std::string& content
     scriptID = rowID->AddComponent<ScriptIDDisplay>();
     scriptID->system = system;
 
-    buildChapterControls(engine);
+    // The chapter controls lie over the complete panel: when there is nothing to complete, the menu
+    // button is the way out.
     buildCompletePanel(engine);
+    buildChapterControls(engine);
 }
 
 void StoryScene::buildChapterControls(engine::Engine& engine) {
