@@ -4,6 +4,7 @@
 
 #include "StoryTestSupport.h"
 #include "engine/Log.h"
+#include "game/story/CommandRegistry.h"
 #include "game/story/LineEndCommand.h"
 
 using engine::LogCapture;
@@ -221,4 +222,21 @@ TEST(ScriptLibrary, ResolvesScriptReferencesByPlainNameOnly) {
             "dangling.json:1:99: row 1, command 0 (PlayDialogueCommand): field \"script\" names the "
             "script \"missing\", which does not load",
         }));
+}
+
+// Keys are compared a word at a time, with the last word overlapping the one before: every byte of
+// every length up to past two words must still count.
+TEST(SameKey, EveryByteOfEveryLengthCounts) {
+    const std::string text = "abcdefghijklmnopqrstu";
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        const std::string key = text.substr(0, length);
+        std::string copy = key;
+        EXPECT_TRUE(SameKey(key, copy)) << key;
+        EXPECT_FALSE(SameKey(key, key + "a")) << key;
+        for (std::size_t at = 0; at < length; ++at) {
+            copy[at] = 'X';
+            EXPECT_FALSE(SameKey(key, copy)) << key << " differing at " << at;
+            copy[at] = key[at];
+        }
+    }
 }
