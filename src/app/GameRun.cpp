@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 
+#include "app/AnalyticsTranscript.h"
 #include "app/GameSetup.h"
 #include "app/GameTranscript.h"
 #include "app/NotificationDisplay.h"
+#include "app/OptionReader.h"
 #include "app/ScriptedAnswers.h"
 #include "app/StoryLaunch.h"
 #include "app/StoryTranscript.h"
@@ -68,47 +70,39 @@ const std::string kUsage =
     "those times, both counted from the chapter's start; a tap on the chapter-complete panel presses its\n"
     "Continue. --prompt answers the name prompt and --choose the choices, as in a story run.\n";
 
-std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameOptions& o) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::optional<std::string> error;
-        if (ParseGameLaunchOption(args, i, o, error)) {
-            if (error)
-                return error;
-            continue;
-        }
-        const std::string& a = args[i];
-        auto text = [&](std::string& into, const char* what) -> std::optional<std::string> {
-            if (i + 1 >= args.size() || args[i + 1].empty())
-                return a + " needs " + what;
-            into = args[++i];
-            return std::nullopt;
-        };
-        std::optional<std::string> problem;
-        if (a == "--game") {
-        } else if (a == "--list-buttons") {
-            o.listButtons = true;
-        } else if (a == "--line-buffered") {
-            o.lineBuffered = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--tap-every" || a == "--taps") {
-            ParseStoryOption(args, i, o.story, problem);
-        } else if (a == "--stop-on-scene") {
-            problem = text(o.stopOnScene, "a scene name");
-        } else if (a == "--wall-clock") {
-            if (i + 1 >= args.size() || !(o.wallClock = ParseLocalDateTime(args[++i])))
-                return "--wall-clock needs a local date and time, YYYY-MM-DDTHH:MM:SS";
-        } else if (a == "--dt" || a == "--max-seconds") {
-            double d;
-            if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
-                return a + " needs a number of seconds";
-            (a == "--dt" ? o.dt : o.maxSeconds) = d;
-        } else {
-            return "unknown option " + a;
-        }
-        if (problem)
-            return problem;
+bool readGameOption(const std::vector<std::string>& args, std::size_t& i, GameOptions& o,
+                    std::optional<std::string>& error) {
+    const std::string& a = args[i];
+    if (a == "--game") {
+    } else if (a == "--list-buttons") {
+        o.listButtons = true;
+    } else if (a == "--line-buffered") {
+        o.lineBuffered = true;
+    } else if (a == "--verbose") {
+        o.verbose = true;
+    } else if (a == "--tap-every" || a == "--taps") {
+        ParseStoryOption(args, i, o.story, error);
+    } else if (a == "--stop-on-scene") {
+        if (!ReadTextValue(args, i, o.stopOnScene))
+            error = a + " needs a scene name";
+    } else if (a == "--dt" || a == "--max-seconds") {
+        if (!ReadSecondsValue(args, i, a == "--dt" ? o.dt : o.maxSeconds))
+            error = a + " needs a number of seconds";
+    } else {
+        return false;
     }
+    return true;
+}
+
+std::optional<std::string> parseArgs(const std::vector<std::string>& args, GameOptions& o) {
+    if (auto problem = ReadOptions(
+            args,
+            {[&](const auto& all, auto& at, auto& error) { return ParseGameLaunchOption(all, at, o, error); },
+             [&](const auto& all, auto& at, auto& error) { return readGameOption(all, at, o, error); },
+             [&](const auto& all, auto& at, auto& error) {
+                 return ReadWallClockOption(all, at, o.wallClock, error);
+             }}))
+        return problem;
     if (o.listButtons)
         return std::nullopt;
     if (o.server.empty())
@@ -226,6 +220,7 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
     RunWallClock wallClock(engine, options.wallClock);
     TranscribeNotifications(StartNotificationDelivery(engine), transcript);
     GameTranscript events(transcript, engine);
+    AnalyticsTranscript analytics(transcript);
     ScriptedAnswers answers(engine, options.answers);
     engine.LoadScene(GameScenes::Login);
     events.AfterFrame();

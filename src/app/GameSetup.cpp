@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/OptionReader.h"
 #include "app/StoryLaunch.h"
 
 #include "engine/AssetFolders.h"
@@ -66,9 +67,7 @@ bool ParseGameLaunchOption(const std::vector<std::string>& args, std::size_t& i,
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size() && !args[i + 1].empty();
     auto text = [&](std::string& into, const char* what) {
-        if (hasValue)
-            into = args[++i];
-        else
+        if (!ReadTextValue(args, i, into))
             error = a + " needs " + what;
         return true;
     };

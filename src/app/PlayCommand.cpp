@@ -6,6 +6,7 @@
 
 #include "app/GameSetup.h"
 #include "app/NotificationDisplay.h"
+#include "app/OptionReader.h"
 #include "app/ScriptedAnswers.h"
 #include "app/StoryLaunch.h"
 #include "app/WindowKeys.h"
@@ -52,32 +53,35 @@ const std::string kUsage =
     "(0 by default).\n";
 
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
+constexpr int kScreenshotReplyWaitMs = 10000;
+// Downloads show as over a fast home line, about 2 MB a second, so that the loading bar moves.
+constexpr std::size_t kScreenshotBytesPerFrame = 32 * 1024;
 constexpr int kDefaultFrameRate = 60;
 constexpr const char* kConsentTitle = "Social Login";
 constexpr const char* kConsentText = "Velorath would like to use your public profile to link your progress.";
 
-std::optional<std::string> parseArgs(const std::vector<std::string>& args, PlayOptions& o) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::optional<std::string> error;
-        if (ParseGameLaunchOption(args, i, o, error)) {
-            if (error)
-                return error;
-            continue;
-        }
-        const std::string& a = args[i];
-        if (a == "--show-fps") {
-            o.showFps = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--at") {
-            double d;
-            if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
-                return "--at needs a number of seconds";
-            o.at = d;
-        } else {
-            return "unknown option " + a;
-        }
+bool readPlayOption(const std::vector<std::string>& args, std::size_t& i, PlayOptions& o,
+                    std::optional<std::string>& error) {
+    const std::string& a = args[i];
+    if (a == "--show-fps") {
+        o.showFps = true;
+    } else if (a == "--verbose") {
+        o.verbose = true;
+    } else if (a == "--at") {
+        if (!ReadSecondsValue(args, i, o.at.emplace()))
+            error = "--at needs a number of seconds";
+    } else {
+        return false;
     }
+    return true;
+}
+
+std::optional<std::string> parseArgs(const std::vector<std::string>& args, PlayOptions& o) {
+    if (auto problem = ReadOptions(
+            args,
+            {[&](const auto& all, auto& at, auto& error) { return ParseGameLaunchOption(all, at, o, error); },
+             [&](const auto& all, auto& at, auto& error) { return readPlayOption(all, at, o, error); }}))
+        return problem;
     if (o.server.empty())
         return "play needs --server URL";
     if ((o.at || !o.presses.empty()) && o.screenshot.empty())
@@ -184,6 +188,9 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         const double at = options.at.value_or(0);
         std::size_t nextPress = 0;
         std::int64_t frame = 0;
+        bool waitForReplies = true;
+        engine::HttpClient::Current().SetFramePolling(false);
+        engine::HttpClient::Current().SetBytesPerWait(kScreenshotBytesPerFrame);
         while (engine.time() + 1e-9 < at) {
             if (!window->DiscardEvents())
                 return 1;
@@ -194,10 +201,19 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
                 if (!DeliverPress(engine, options.presses[nextPress]).found)
                     engine::Log::Warning("No button or slider '" + options.presses[nextPress].button +
                                          "' to press");
-            // The server's replies arrive between frames, so that the picture does not depend on the
-            // machine's speed.
-            if (engine::HttpClient::Current().Running() > 0)
-                engine::HttpClient::Current().WaitForActivity(20);
+            // Every reply is in before the next frame and shows at a fixed pace, so that the picture
+            // does not depend on the machine's or the server's speed; a server that stops answering is
+            // not waited for again.
+            engine::HttpClient& http = engine::HttpClient::Current();
+            if (!waitForReplies) {
+                http.WaitForActivity(20);
+                http.WaitForAll(0);
+            } else if (!http.WaitForAll(kScreenshotReplyWaitMs)) {
+                waitForReplies = false;
+                engine::Log::Warning("The game server has not answered in " +
+                                     std::to_string(kScreenshotReplyWaitMs / 1000) +
+                                     " s; the picture no longer waits for it");
+            }
             engine.StepTo(frameEnd);
             answers.AfterFrame();
             ++frame;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/NotificationDisplay.h"
+#include "app/OptionReader.h"
 #include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
 #include "app/WindowKeys.h"
@@ -64,38 +65,37 @@ int configuredFrameRate() {
     return engine::Settings::Current().GetIntAtLeast("TARGET_FRAME_RATE", 1, kDefaultFrameRate);
 }
 
-std::optional<std::string> parseArgs(const std::vector<std::string>& args, PreviewOptions& o) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::optional<std::string> error;
-        if (ParseStoryOption(args, i, o.story, error)) {
-            if (error)
-                return error;
-            continue;
-        }
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--show-fps") {
-            o.showFps = true;
-        } else if (a == "--screenshot") {
-            if (!hasValue || args[i + 1].empty())
-                return "--screenshot needs a file name";
-            o.screenshot = args[++i];
-        } else if (a == "--at") {
-            double d;
-            if (!hasValue || !ParseSeconds(args[++i], d) || d < 0)
-                return "--at needs a number of seconds";
-            o.at = d;
-        } else if (a == "--size") {
-            if (!hasValue || !ParseWindowSize(args[++i], o.width, o.height))
-                return "--size needs WIDTHxHEIGHT in pixels";
-        } else if (a == "--profile") {
-            if (!hasValue || args[i + 1].empty())
-                return "--profile needs a profile name";
-            o.profile = args[++i];
-        } else {
-            return "unknown option " + a;
-        }
+bool readPreviewOption(const std::vector<std::string>& args, std::size_t& i, PreviewOptions& o,
+                       std::optional<std::string>& error) {
+    const std::string& a = args[i];
+    if (a == "--show-fps") {
+        o.showFps = true;
+    } else if (a == "--screenshot") {
+        if (!ReadTextValue(args, i, o.screenshot))
+            error = "--screenshot needs a file name";
+    } else if (a == "--at") {
+        if (!ReadSecondsValue(args, i, o.at.emplace()))
+            error = "--at needs a number of seconds";
+    } else if (a == "--size") {
+        if (i + 1 >= args.size() || !ParseWindowSize(args[++i], o.width, o.height))
+            error = "--size needs WIDTHxHEIGHT in pixels";
+    } else if (a == "--profile") {
+        if (!ReadTextValue(args, i, o.profile))
+            error = "--profile needs a profile name";
+    } else {
+        return false;
     }
+    return true;
+}
+
+std::optional<std::string> parseArgs(const std::vector<std::string>& args, PreviewOptions& o) {
+    if (auto problem = ReadOptions(args, {[&](const auto& all, auto& at, auto& error) {
+                                              return ParseStoryOption(all, at, o.story, error);
+                                          },
+                                          [&](const auto& all, auto& at, auto& error) {
+                                              return readPreviewOption(all, at, o, error);
+                                          }}))
+        return problem;
     if (o.at && o.screenshot.empty())
         return "--at needs --screenshot";
     if (o.at)

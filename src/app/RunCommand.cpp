@@ -9,8 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AnalyticsTranscript.h"
 #include "app/GameRun.h"
 #include "app/NotificationDisplay.h"
+#include "app/OptionReader.h"
 #include "app/ServerSession.h"
 #include "app/StoryLaunch.h"
 #include "app/StoryTranscript.h"
@@ -31,26 +33,6 @@
 #include "scenes/StoryScene.h"
 
 namespace {
-
-// Hands the game's analytics events to the transcript; the stand-in's log line comes with --verbose.
-class TranscriptAnalytics : public engine::AnalyticsClient {
-public:
-    explicit TranscriptAnalytics(Transcript& transcript) : transcript(transcript) {}
-    void LogEvent(std::string_view name, std::span<const engine::AnalyticsParameter> parameters) override {
-        logged.LogEvent(name, parameters);
-        nlohmann::ordered_json values = nlohmann::ordered_json::object();
-        for (const engine::AnalyticsParameter& parameter : parameters)
-            values[parameter.name] = parameter.value;
-        transcript.Event("Analytics")
-            .Add("name", name)
-            .AddRaw("parameters",
-                    values.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-    }
-
-private:
-    Transcript& transcript;
-    engine::LocalAnalytics logged;
-};
 
 struct RunOptions {
     StoryOptions story;
@@ -97,51 +79,47 @@ const std::string kUsage =
     "The wall clock, which scheduled notifications follow, starts at the real time, or at --wall-clock in\n"
     "local time, and moves with the game time.\n";
 
+bool readRunOption(const std::vector<std::string>& args, std::size_t& i, RunOptions& o,
+                   std::optional<std::string>& error) {
+    const std::string& a = args[i];
+    if (a == "--trace-text") {
+        o.traceText = true;
+    } else if (a == "--trace-stage") {
+        o.traceStage = true;
+    } else if (a == "--line-buffered") {
+        o.lineBuffered = true;
+    } else if (a == "--profile") {
+        if (!ReadTextValue(args, i, o.profile))
+            error = "--profile needs a profile name";
+    } else if (a == "--pause-at" || a == "--quit-at") {
+        double d;
+        if (!ReadSecondsValue(args, i, d))
+            error = a + " needs a number of seconds";
+        else if (!(error = CheckGameSeconds(a.c_str(), d)))
+            (a == "--pause-at" ? o.pauseAt : o.quitAt) = d;
+    } else if (a == "--dt" || a == "--max-seconds" || a == "--stop-after-end") {
+        if (!ReadSecondsValue(args, i,
+                              a == "--dt"            ? o.dt
+                              : a == "--max-seconds" ? o.maxSeconds
+                                                     : o.stopAfterEnd))
+            error = a + " needs a number of seconds";
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Returns an error text, or nothing when the arguments are good.
 std::optional<std::string> parseArgs(const std::vector<std::string>& args, RunOptions& o) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::optional<std::string> error;
-        if (ParseStoryOption(args, i, o.story, error)) {
-            if (error)
-                return error;
-            continue;
-        }
-        const std::string& a = args[i];
-        if (a == "--trace-text") {
-            o.traceText = true;
-        } else if (a == "--trace-stage") {
-            o.traceStage = true;
-        } else if (a == "--line-buffered") {
-            o.lineBuffered = true;
-        } else if (a == "--profile") {
-            if (i + 1 >= args.size() || args[i + 1].empty())
-                return "--profile needs a profile name";
-            o.profile = args[++i];
-        } else if (a == "--pause-at" || a == "--quit-at") {
-            double d;
-            if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
-                return a + " needs a number of seconds";
-            if (auto problem = CheckGameSeconds(a.c_str(), d))
-                return problem;
-            (a == "--pause-at" ? o.pauseAt : o.quitAt) = d;
-        } else if (a == "--wall-clock") {
-            if (i + 1 >= args.size() || !(o.wallClock = ParseLocalDateTime(args[++i])))
-                return "--wall-clock needs a local date and time, YYYY-MM-DDTHH:MM:SS";
-        } else if (a == "--dt" || a == "--max-seconds" || a == "--stop-after-end") {
-            double d;
-            if (i + 1 >= args.size() || !ParseSeconds(args[++i], d) || d < 0)
-                return a + " needs a number of seconds";
-            if (a == "--dt") {
-                o.dt = d;
-            } else if (a == "--max-seconds") {
-                o.maxSeconds = d;
-            } else {
-                o.stopAfterEnd = d;
-            }
-        } else {
-            return "unknown option " + a;
-        }
-    }
+    if (auto problem = ReadOptions(
+            args, {[&](const auto& all, auto& at, auto& error) {
+                       return ParseStoryOption(all, at, o.story, error);
+                   },
+                   [&](const auto& all, auto& at, auto& error) { return readRunOption(all, at, o, error); },
+                   [&](const auto& all, auto& at, auto& error) {
+                       return ReadWallClockOption(all, at, o.wallClock, error);
+                   }}))
+        return problem;
     if (auto problem = CheckFrameSeconds("--dt", o.dt))
         return problem;
     if (auto problem = CheckGameSeconds("--max-seconds", o.maxSeconds))
@@ -202,12 +180,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                                if (loading && level != engine::LogLevel::Info)
                                    err << text << "\n";
                            });
-    // The game's analytics events, in the transcript.
-    TranscriptAnalytics analytics(transcript);
-    engine::Analytics::SetClient(&analytics);
-    struct AnalyticsGuard {
-        ~AnalyticsGuard() { engine::Analytics::SetClient(nullptr); }
-    } analyticsGuard;
+    AnalyticsTranscript analytics(transcript);
 
     const bool loaded = launch.LoadScript(options.story);
     loading = false;

@@ -97,10 +97,7 @@ engine::Task ServerSession::doLaunch(std::shared_ptr<ChapterStatus> record, Game
                     resultCode = report->resultCode;
                     break;
                 }
-                // The icon would lie over the alert and take its presses.
-                LoadingBar::HideIcon();
                 co_await NetworkAlert::doShowAndWait();
-                LoadingBar::ShowIcon();
             }
             if (resultCode == MainMenu::ResultNotEnoughDiamond ||
                 resultCode == MainMenu::ResultNotEnoughHeart) {

@@ -3,7 +3,6 @@
 #include "engine/Engine.h"
 #include "engine/Handle.h"
 #include "engine/ads/AdScreen.h"
-#include "game/content/LoadingBar.h"
 #include "game/popup/PopupManager.h"
 #include "game/text/ChoiceDialogueBox.h"
 #include "scenes/PersistentOverlay.h"
@@ -15,8 +14,8 @@ bool PressPopup(engine::Engine& engine, PopupKey key) {
     Popup* popup = manager ? manager->ActivePopup() : nullptr;
     if (!popup || (key == PopupKey::Cancel && !popup->HasCancel()))
         return false;
-    // Taken, but nothing is pressed while the loading overlay or an ad video covers the popup.
-    if (LoadingBar::IsLoading() || engine::ads::AdScreen::Current().Showing())
+    // Taken, but nothing is pressed while an ad video covers the popup.
+    if (engine::ads::AdScreen::Current().Showing())
         return true;
     engine::Handle<Popup> target(popup);
     engine.QueueFrameStartAction([target, key] {

@@ -13,7 +13,7 @@ namespace WindowKeys {
 enum class PopupKey { Confirm, Cancel };
 
 // Taken while a popup is up (the cancel key only where it has a cancel button); nothing is pressed
-// while the loading overlay covers the popup.
+// while an ad video covers the popup.
 bool PressPopup(engine::Engine& engine, PopupKey key);
 // Taken when the box's options take presses and nothing covers them.
 bool PressChoice(engine::Engine& engine, ChoiceDialogueBox* box, int option);

@@ -3,6 +3,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichTextLabel.h"
@@ -51,6 +52,7 @@ engine::RichTextLabel* cornerLabel(engine::Engine& engine, const std::string& na
 
 void MainMenuScene::buildRewards(engine::Engine& engine) {
     engine::GameObject* bar = cornerObject(engine, "CurrencyBar", canvas, kCurrencyPosition);
+    cornerGroups.push_back(bar->AddComponent<engine::FadeGroup>());
     auto* backing = bar->AddComponent<engine::Image>();
     backing->color = kCurrencyColor;
     backing->raycastTarget = false;
@@ -65,6 +67,7 @@ void MainMenuScene::buildRewards(engine::Engine& engine) {
 
     engine::GameObject* button = cornerObject(engine, DailyRewardButtonName, canvas, kDailyRewardPosition);
     button->AddComponent<engine::Image>()->color = kDailyRewardColor;
+    cornerGroups.push_back(button->AddComponent<engine::FadeGroup>());
     dailyRewardPress = button->AddComponent<engine::Button>();
     dailyRewardButton = button->AddComponent<DailyRewardButton>();
     cornerLabel(engine, "Label", button, {0, 0, kCornerSize.x, kCornerSize.y}, "Free Diamonds",

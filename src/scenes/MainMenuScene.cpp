@@ -19,6 +19,8 @@
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/Tutorial.h"
+#include "game/menu/UIState_Main_Gallery.h"
+#include "game/menu/UIState_Main_GallerySelect.h"
 #include "game/menu/UIState_Main_Main.h"
 #include "game/menu/UIState_Main_Setting.h"
 #include "scenes/ChapterScreens.h"
@@ -135,7 +137,11 @@ void MainMenuScene::Register(engine::SceneRegistry& registry) {
         {SettingsScreen::MusicSliderName, "the music volume in the settings, 0 to 1",
          DeclaredButton::Control::Slider},
         {SettingsScreen::SfxSliderName, "the effects volume in the settings, 0 to 1",
-         DeclaredButton::Control::Slider}};
+         DeclaredButton::Control::Slider},
+        {SettingsScreen::FacebookLoginName, "links the account to a Facebook login in the settings"},
+        {SettingsScreen::EulaButtonName, "opens the user agreement page from the settings"},
+        {SettingsScreen::HelpButtonName, "opens the help page from the settings"},
+        {DailyRewardButtonName, "offers the daily reward"}};
     for (DeclaredButton& button : ChapterScreens::Buttons())
         buttons.push_back(std::move(button));
     SceneButtons::Declare(GameScenes::MainMenu, std::move(buttons));
@@ -232,6 +238,18 @@ void MainMenuScene::bind(engine::Engine& engine) {
                            setting->GoToMain();
                    }).panel;
     menuUI->SettingPanel = settingPanel;
+    // The gallery's backdrop covers the main screen, and the corner would show through it under the
+    // gallery's Categories button and last tab.
+    std::vector<engine::Handle<engine::FadeGroup>> corner(cornerGroups.begin(), cornerGroups.end());
+    menuUI->StateChanged.Add([corner](MenuUI::State* state) {
+        const bool gallery =
+            dynamic_cast<UIState_Main_Gallery*>(state) || dynamic_cast<UIState_Main_GallerySelect*>(state);
+        for (const auto& group : corner)
+            if (engine::FadeGroup* g = group.Get()) {
+                g->alpha = gallery ? 0 : 1;
+                g->interactable = !gallery;
+            }
+    });
 
     engine::Handle<UIState_Main_Main> main = mainState;
     engine::Handle<MenuUI> ui = menuUI;

@@ -23,6 +23,7 @@ class UIState_Main_Main;
 class UIState_Main_Setting;
 namespace engine {
 class Button;
+class FadeGroup;
 class GameObject;
 }  // namespace engine
 
@@ -56,6 +57,8 @@ struct MainMenuScene {
     CurrencyBar* currencyBar = nullptr;
     DailyRewardButton* dailyRewardButton = nullptr;
     engine::Button* dailyRewardPress = nullptr;
+    // The corner's two, shown with every screen but the gallery's.
+    std::vector<engine::FadeGroup*> cornerGroups;
     // Where the other screens of the menu go, in draw order above the main screen.
     engine::GameObject* chapterSelectLayer = nullptr;
     engine::GameObject* galleryLayer = nullptr;

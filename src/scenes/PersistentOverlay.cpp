@@ -437,8 +437,7 @@ bool PersistentOverlay::CatchesTaps() {
 Popup* PersistentOverlay::PressablePopup() {
     PopupManager* manager = PopupManager::Instance();
     Popup* popup = manager ? manager->ActivePopup() : nullptr;
-    if (!popup || !popup->CanBePressed() || LoadingBar::IsLoading() ||
-        engine::ads::AdScreen::Current().Showing())
+    if (!popup || !popup->CanBePressed() || engine::ads::AdScreen::Current().Showing())
         return nullptr;
     return popup;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Builds the screens that outlive every scene, into the persistent set: the popup manager with its
 // default popups (templates copied for each showing), the notification bar, the loading overlay and the
-// ad networks' video. They are drawn above any scene: popups over the scene, notices over popups, the
-// loading overlay over them and an ad video over everything. Layout numbers are in the 1920 x 1080
-// canvas's units.
+// ad networks' video. They are drawn above any scene: the loading overlay over the scene, popups over
+// the overlay, notices over popups and an ad video over everything. Popups lie over the overlay because
+// the flows that keep it up while they ask something (a retry after a failed save or server step, the
+// download consent) need the answer; the overlay still keeps every press off the scene. Layout numbers
+// are in the 1920 x 1080 canvas's units.
 
 #include <string>
 
@@ -22,9 +24,9 @@ class Popup;
 class PopupManager;
 
 struct PersistentOverlay {
+    static constexpr int LoadingSortOrder = 400;
     static constexpr int PopupSortOrder = 500;
     static constexpr int NoticeSortOrder = 600;
-    static constexpr int LoadingSortOrder = 1000;
     static constexpr int AdVideoSortOrder = 1100;
 
     PopupManager* popups = nullptr;
@@ -45,7 +47,7 @@ struct PersistentOverlay {
     // A two-button dialog in the overlay's look under `parent`, for a scene that places popups of its own.
     static ModalPopup* BuildModalPopup(engine::Engine& engine, engine::GameObject* parent,
                                        const std::string& name);
-    // The popup showing now if a player could press its buttons: it has faded in, and neither the
-    // loading overlay nor an ad video covers it.
+    // The popup showing now if a player could press its buttons: it has faded in and no ad video
+    // covers it.
     static Popup* PressablePopup();
 };

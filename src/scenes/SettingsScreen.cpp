@@ -173,7 +173,7 @@ SettingsScreen SettingsScreen::Build(engine::Engine& engine, GameObject* canvas,
 
     engine::Handle<SettingPanel> self(panel);
     engine::RichTextLabel* facebook =
-        makeButton(engine, "FacebookLogin", root, kFacebookRect, "ui/popup_button", [self] {
+        makeButton(engine, FacebookLoginName, root, kFacebookRect, "ui/popup_button", [self] {
             if (SettingPanel* p = self.Get())
                 p->LoginFacebook();
         });
@@ -186,11 +186,11 @@ SettingsScreen SettingsScreen::Build(engine::Engine& engine, GameObject* canvas,
 
     screen.links = root->AddComponent<EULAlink>();
     engine::Handle<EULAlink> links(screen.links);
-    makeButton(engine, "EULA", root, kEulaRect, "ui/popup_button_quiet", [links] {
+    makeButton(engine, EulaButtonName, root, kEulaRect, "ui/popup_button_quiet", [links] {
         if (EULAlink* l = links.Get())
             l->OpenEULA();
     })->SetText("User Agreement");
-    makeButton(engine, "Help", root, kHelpRect, "ui/popup_button_quiet", [links] {
+    makeButton(engine, HelpButtonName, root, kHelpRect, "ui/popup_button_quiet", [links] {
         if (EULAlink* l = links.Get())
             l->OpenHelp();
     })->SetText("Help");

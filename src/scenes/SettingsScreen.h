@@ -21,6 +21,9 @@ struct SettingsScreen {
     static constexpr const char* MusicSliderName = "MusicSlider";
     static constexpr const char* SfxSliderName = "SFXSlider";
     static constexpr const char* NotificationToggleName = "NotificationToggle";
+    static constexpr const char* FacebookLoginName = "FacebookLogin";
+    static constexpr const char* EulaButtonName = "EULA";
+    static constexpr const char* HelpButtonName = "Help";
 
     SettingPanel* panel = nullptr;
     EULAlink* links = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/ui/UIBuilders.h"
 #include "game/affinity/Affinity.h"
 #include "game/menu/PillarBox.h"
+#include "game/rewards/AdFallback.h"
 #include "game/stage/CameraBreathShake.h"
 #include "game/stage/CameraEffectManager.h"
 #include "game/stage/CharacterIntroEffect.h"
@@ -22,7 +23,6 @@
 #include "game/stage/VNCharacterManager.h"
 #include "game/stage/likeParticleObject.h"
 #include "game/story/AutoButton.h"
-#include "game/rewards/AdFallback.h"
 #include "game/story/ChapterCompletePanel.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/ScriptIDDisplay.h"
@@ -44,8 +44,9 @@ constexpr engine::Color kControlColor{0.18f, 0.12f, 0.22f, 0.75f};
 // down, and Continue.
 constexpr engine::Color kPanelShade{0.05f, 0.02f, 0.08f, 0.8f};
 constexpr engine::Rect kPanelTitleRect{360, 760, 1200, 120};
-constexpr engine::Rect kRewardListRect{510, 330, 900, 400};
-constexpr engine::Vec2 kRewardLineSize{900, 50};
+// Wide enough that a reward naming a CG stays on one line: a wrapped line would run into the next.
+constexpr engine::Rect kRewardListRect{510, 330, 1300, 400};
+constexpr engine::Vec2 kRewardLineSize{1300, 50};
 constexpr engine::Rect kContinueRect{810, 150, 300, 100};
 constexpr engine::Color kContinueColor{0.85f, 0.35f, 0.55f, 1};
 constexpr engine::Vec3 kCameraPosition{0, 0, -10};
@@ -191,8 +192,9 @@ void StoryScene::Register(engine::SceneRegistry& registry, const std::string& co
     if (built)
         steps.push_back({0, [state, built = std::move(built)](engine::Engine&) { built(*state); }});
     registry.Register(GameScenes::Story, std::move(steps));
-    SceneButtons::Declare(GameScenes::Story,
-                          {{"TapArea", "taps the story"}, {"AutoButton", "switches auto mode on and off"}});
+    SceneButtons::Declare(GameScenes::Story, {{"TapArea", "taps the story"},
+                                              {"AutoButton", "switches auto mode on and off"},
+                                              {"Continue", "leaves the chapter-complete panel"}});
 }
 
 void StoryScene::buildStage(engine::Engine& engine, const std::string& contentFolder) {

@@ -275,6 +275,9 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
              {{"event", "Popup"}, {"title", "Welcome!"}},
              {{"event", "Launch"}, {"book", 0}, {"chapter", 1}},
              {{"event", "Scene"}, {"name", "Story"}},
+             {{"event", "Analytics"},
+              {"name", "start_chapter"},
+              {"parameters", {{"book_id", 0}, {"chapter_id", 1}, {"complete_count", 0}}}},
              {{"event", "Chapter"}, {"book", 0}, {"chapter", 1}, {"type", "prologue"}},
              {{"event", "Popup"}, {"kind", "PromptPopup"}},
              {{"event", "Choice"}, {"key", "bk0_ch1_deck"}},
@@ -288,6 +291,9 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
              {{"event", "TutorialStage"}, {"stage", 1}},
              {{"event", "MenuState"}, {"state", "UIState_Main_ChapterSelect"}},
              {{"event", "Launch"}, {"book", 1}, {"chapter", 1}},
+             {{"event", "Analytics"},
+              {"name", "start_chapter"},
+              {"parameters", {{"book_id", 1}, {"chapter_id", 1}, {"complete_count", 0}}}},
              {{"event", "Chapter"}, {"book", 1}, {"chapter", 1}, {"type", "story"}},
              {{"event", "Unlock"}, {"key", "cg_lanterns"}},
              {{"event", "Completed"}, {"book", 1}, {"chapter", 1}},
@@ -296,6 +302,7 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
              {{"event", "GoMenu"}},
              {{"event", "Scene"}, {"name", "MainMenu"}},
              {{"event", "TutorialHint"}, {"stage", 1}, {"shown", true}},
+             {{"event", "Analytics"}, {"name", "gallery_button_pressed"}},
              {{"event", "TutorialStage"}, {"stage", 0}},
              {{"event", "MenuState"}, {"state", "UIState_Main_Gallery"}},
              {{"event", "Thumbnail"},
@@ -310,6 +317,7 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
              {{"event", "MenuState"}, {"state", "UIState_Main_Main"}},
              {{"event", "TutorialStage"}, {"stage", -1}},
              {{"event", "MenuState"}, {"state", "UIState_Main_Setting"}},
+             {{"event", "Analytics"}, {"name", "settings_button_pressed"}},
              {{"event", "Volume"}, {"name", "music"}, {"value", 0.4}},
              {{"event", "Volume"}, {"name", "sfx"}, {"value", 0.7}},
              {{"event", "NotificationSetting"}, {"on", false}},
@@ -451,12 +459,15 @@ TEST_F(GameRun, TheTitleScreenShowsItsPictureStartButtonAndTexts) {
     EXPECT_GT(name[1], 220);
 }
 
-TEST_F(GameRun, TheButtonListNamesTheStartButtonAndTheVolumeSliders) {
+TEST_F(GameRun, TheButtonListNamesTheButtonsAndSlidersOfTheMenusFlows) {
     std::ostringstream out, err;
     ASSERT_EQ(RunCommand({"--game", "--list-buttons"}, out, err), 0) << err.str();
-    EXPECT_NE(out.str().find("Login\n  StartButton  starts the login\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\n  MusicSlider=VALUE  the music volume"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\n  SFXSlider=VALUE  the effects volume"), std::string::npos) << out.str();
+    for (const char* line :
+         {"Login\n  StartButton  starts the login\n", "\n  MusicSlider=VALUE  the music volume",
+          "\n  SFXSlider=VALUE  the effects volume", "\n  FacebookLogin  links the account",
+          "\n  EULA  opens the user agreement", "\n  Help  opens the help page",
+          "\n  DailyRewardButton  offers the daily reward"})
+        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
 }
 
 TEST_F(GameRun, BadGameArgumentsAreRefused) {

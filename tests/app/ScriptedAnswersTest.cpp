@@ -124,12 +124,12 @@ TEST_F(RunnerOverlayTest, PopupsNoticesLoadingAndSceneLoadsAreWrittenAsTheyHappe
 TEST_F(RunnerOverlayTest, AnswersPressTheNamedButtonsAndTypeIntoPrompts) {
     start({{{"Leave?", "No"}, {"", "Confirm"}, {"Odd", "Maybe"}}, "Robin"});
     std::vector<std::string> ran;
-    // Nothing is pressed while the loading overlay covers the popups.
+    // Popups lie over the loading overlay, so one is answered while the busy icon is up.
     LoadingBar::ShowIcon();
     ModalPopup::ShowDefault(
         {"Leave?", "", "Yes", "No", [&] { ran.push_back("yes"); }, [&] { ran.push_back("no"); }});
     step(1);
-    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(ran, std::vector<std::string>{"no"});
     LoadingBar::HideIcon();
     ModalPopup::ShowDefault(
         {"Leave?", "", "Yes", "No", [&] { ran.push_back("yes"); }, [&] { ran.push_back("no"); }});

@@ -58,6 +58,33 @@ TEST_F(ChapterScreensFlow, ABookOpensItsChaptersByStatusAndAChapterItsPopupUpToT
     EXPECT_EQ(MenuUI::StateName(menu->UI->ActiveState()), "UIState_Main_Main");
 }
 
+// The two title bars trade places: the main screen's leaves at once, the chapter selection's comes down
+// after a second and goes back up when the player leaves.
+TEST_F(ChapterScreensFlow, TheChapterSelectionsTitleBarComesDownAfterASecondAndLeavesWithIt) {
+    newPlayer();
+    MainMenu* menu = openMenuAndWait();
+    ASSERT_NE(menu, nullptr);
+    harness.StepFor(0.7);
+    engine::RectTransform* title = menu->UI->ChapterSelectTitle.Get();
+    engine::RectTransform* mainTitle = menu->UI->CharacterSelectTitle.Get();
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(mainTitle, nullptr);
+    EXPECT_FLOAT_EQ(title->anchoredPosition.y, 80);
+    EXPECT_FLOAT_EQ(mainTitle->anchoredPosition.y, -40);
+
+    ASSERT_TRUE(press(MainMenuScene::BookButtonName(1)));
+    harness.StepFor(0.95);
+    EXPECT_FLOAT_EQ(title->anchoredPosition.y, 80) << "up during the first second";
+    harness.StepFor(0.7);
+    EXPECT_FLOAT_EQ(title->anchoredPosition.y, -40);
+    EXPECT_FLOAT_EQ(mainTitle->anchoredPosition.y, 80);
+
+    ASSERT_TRUE(stepUntil([&] { return press(MainMenuScene::BackButtonName); }));
+    harness.StepFor(0.65);
+    EXPECT_FLOAT_EQ(title->anchoredPosition.y, 80);
+    EXPECT_FLOAT_EQ(mainTitle->anchoredPosition.y, -40);
+}
+
 TEST_F(ChapterScreensFlow, TheGalleryButtonOpensTheGalleryOnItsFirstTabAndTheBackButtonLeavesIt) {
     newPlayer();
     MainMenu* menu = openMenuAndWait();

@@ -188,6 +188,38 @@ TEST_F(MainMenuFlow, NotEnoughHeartsShowsItsAlertAndLeavesTheMenuUsable) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Not enough heart"));
 }
 
+// The network alerts of the start-up and of a launch go up over the loading overlay, which stays as the
+// flow left it: the start-up's picture and icon, the launch's icon.
+TEST_F(MainMenuFlow, TheNetworkAlertsOfStartUpAndLaunchAreAnsweredWithTheLoadingLeftUp) {
+    newPlayer();
+    const std::string server = engine::Settings::Current().GetString("GAME_SERVER_URL");
+    engine::Settings::Current().Set("GAME_SERVER_URL", "http://127.0.0.1:9/");
+    // As the title screen hands over to the menu.
+    LoadingBar::ShowImage();
+    LoadingBar::ShowIcon();
+    MainMenu* menu = openMenu();
+    ASSERT_TRUE(stepUntil([] { return PersistentOverlay::PressablePopup() != nullptr; }));
+    EXPECT_TRUE(LoadingBar::Instance()->ShowingImage());
+    EXPECT_TRUE(LoadingBar::Instance()->ShowingIcon());
+    engine::Settings::Current().Set("GAME_SERVER_URL", server);
+    std::string title;
+    ASSERT_TRUE(answerPopup("Okay", &title));
+    EXPECT_EQ(title, "Opps");
+    ASSERT_TRUE(stepUntil([&] { return menu->Ready(); }));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Logined"));
+
+    std::shared_ptr<ChapterStatus> first = PlayerAccount::Instance()->GetSaveData(1, 1);
+    bool launched = false;
+    menu->Launching.Add([&](const ChapterStatus&, GameStatus::ChapterType) { launched = true; });
+    engine::Settings::Current().Set("GAME_SERVER_URL", "http://127.0.0.1:9/");
+    menu->StartBook(first);
+    ASSERT_TRUE(stepUntil([] { return PersistentOverlay::PressablePopup() != nullptr; }));
+    EXPECT_TRUE(LoadingBar::Instance()->ShowingIcon());
+    engine::Settings::Current().Set("GAME_SERVER_URL", server);
+    ASSERT_TRUE(answerPopup("Okay"));
+    ASSERT_TRUE(stepUntil([&] { return launched; }));
+}
+
 TEST_F(MainMenuFlow, APlayingChapterContinuesWithoutTheServerAfterOneSecond) {
     newPlayer();
     startChapter(1, 1);

@@ -80,9 +80,21 @@ bool TestGameAdNetwork::IsReady(const std::string& placementId) {
     if (!initialized)
         return false;
     TestAd& ad = placement(placementId);
-    // A placement loads by itself, again after every show, and after a no fill once it is asked again.
-    if (ad.GetState() == TestAd::State::Unloaded || ad.GetState() == TestAd::State::Shown)
-        ad.Load({});
+    const double now = Engine::Current() ? Engine::Current()->unscaledTime() : 0;
+    // A placement loads by itself and again after every show. After a no fill it waits before it
+    // tries again, as the network's own retries do, rather than at every question.
+    bool load = ad.GetState() == TestAd::State::Unloaded || ad.GetState() == TestAd::State::Shown;
+    if (ad.GetState() == TestAd::State::Failed) {
+        auto failed = noFillAt.find(placementId);
+        load = failed == noFillAt.end() || now - failed->second >= NoFillRetrySeconds;
+    }
+    if (load)
+        ad.Load([this, placementId](const std::string& error) {
+            if (error.empty())
+                noFillAt.erase(placementId);
+            else if (Engine* engine = Engine::Current())
+                noFillAt[placementId] = engine->unscaledTime();
+        });
     return ad.IsLoaded();
 }
 

@@ -4,7 +4,8 @@
 // ad, shows it with a handler that hears how the show ended. The network is an outside service:
 // GameAdNetwork::Current() is the local stand-in, which behaves like the network's test mode (see
 // TestAd): a placement starts loading when it is first asked about, is ready once it filled, loads
-// again after each show, and without fill never becomes ready.
+// again after each show, and after a no fill loads again when it is asked about NoFillRetrySeconds
+// later.
 
 #include <functional>
 #include <map>
@@ -45,6 +46,7 @@ public:
 class TestGameAdNetwork : public GameAdNetwork {
 public:
     static constexpr const char* Name = "game";
+    static constexpr double NoFillRetrySeconds = 5;
 
     static TestGameAdNetwork& Instance();
     ~TestGameAdNetwork() override;
@@ -62,6 +64,8 @@ private:
 
     bool initialized = false;
     std::map<std::string, std::unique_ptr<TestAd>> placements;
+    // When each placement last had no fill, in unscaled seconds.
+    std::map<std::string, double> noFillAt;
 };
 
 }  // namespace engine::ads

@@ -87,6 +87,10 @@ struct Multi {
     std::vector<HttpRequest*> running;
     const Engine* polledEngine = nullptr;
     std::int64_t polledFrame = -1;
+    bool framePolling = true;
+    std::size_t bytesPerWait = 0;
+    // Replies that are in but not yet shown whole.
+    std::vector<HttpRequest*> showing;
 
     explicit Multi(HttpOptions o) : options(o) {
         initialiseCurl();
@@ -107,6 +111,8 @@ struct Multi {
     }
 
     void pollOncePerFrame() {
+        if (!framePolling)
+            return;
         if (const Engine* engine = Engine::Current()) {
             if (engine == polledEngine && engine->frameCount() == polledFrame)
                 return;
@@ -230,6 +236,7 @@ HttpRequest::~HttpRequest() {
     if (!done) {
         release();
         std::erase(multi->running, this);
+        std::erase(multi->showing, this);
     }
 }
 
@@ -244,13 +251,13 @@ float HttpRequest::Progress() {
         return 1.0f;
     if (total <= 0)
         return 0.0f;
-    const double ratio = static_cast<double>(response.body.size()) / static_cast<double>(total);
+    const double ratio = static_cast<double>(BytesReceived()) / static_cast<double>(total);
     return std::min(static_cast<float>(ratio), std::nextafter(1.0f, 0.0f));
 }
 
 std::uint64_t HttpRequest::BytesReceived() {
     Done();
-    return response.body.size();
+    return arrived && !done ? std::min<std::uint64_t>(shown, response.body.size()) : response.body.size();
 }
 
 std::int64_t HttpRequest::BytesTotal() {
@@ -269,8 +276,15 @@ void HttpRequest::finish(HttpFailure failure, std::string error) {
     response.error = std::move(error);
     if (failure != HttpFailure::None)
         response.body.clear();  // a partial body is no reply; callers must not act on it
-    done = true;
     std::erase(multi->running, this);
+    std::erase(multi->showing, this);
+    if (failure == HttpFailure::None && !arrived && multi->bytesPerWait > 0 &&
+        response.body.size() > multi->bytesPerWait) {
+        arrived = true;
+        multi->showing.push_back(this);
+        return;
+    }
+    done = true;
 }
 
 void HttpRequest::release() {
@@ -337,8 +351,39 @@ void HttpClient::WaitForActivity(int timeoutMs) {
     curl_multi_poll(multi->handle, nullptr, 0, timeoutMs, nullptr);
 }
 
+bool HttpClient::WaitForAll(int timeoutMs) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+    multi->poll();
+    while (!multi->running.empty()) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        curl_multi_poll(multi->handle, nullptr, 0, static_cast<int>(std::min<long long>(left, 20)), nullptr);
+        multi->poll();
+    }
+    // Backwards, as a reply shown whole leaves the list.
+    for (std::size_t i = multi->showing.size(); i-- > 0;) {
+        HttpRequest& request = *multi->showing[i];
+        request.shown += multi->bytesPerWait;
+        if (request.shown >= request.response.body.size()) {
+            request.done = true;
+            multi->showing.erase(multi->showing.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    return multi->running.empty();
+}
+
+void HttpClient::SetBytesPerWait(std::size_t bytes) {
+    multi->bytesPerWait = bytes;
+}
+
+void HttpClient::SetFramePolling(bool on) {
+    multi->framePolling = on;
+}
+
 std::size_t HttpClient::Running() const {
-    return multi->running.size();
+    return multi->running.size() + multi->showing.size();
 }
 
 std::shared_ptr<HttpRequest> HttpClient::start(HttpMethod method, const std::string& url, std::string body) {

@@ -95,6 +95,8 @@ private:
     std::size_t maxBodyBytes = 0;
     bool overBound = false;
     bool started = false;  // curl took it up: it resolves, connects or transfers
+    bool arrived = false;  // the whole reply is in, and is shown a part per WaitForAll
+    std::uint64_t shown = 0;
     char errorBuffer[256] = {};
 };
 
@@ -123,7 +125,19 @@ public:
     // Sleeps until a transfer has something to do or the timeout passes, for loops that have no frame
     // pacing of their own (the headless runner, tests). Returns at once when nothing is running.
     void WaitForActivity(int timeoutMs);
-    // Requests that have not ended.
+    // Advances the transfers until none is running or `timeoutMs` of wall time has passed, without a
+    // frame in between. Returns whether every transfer ended.
+    bool WaitForAll(int timeoutMs);
+    // Whether requests advance the transfers themselves during a frame (the default). A loop that must
+    // not depend on the machine's or the server's speed (a screenshot run) turns it off and calls
+    // WaitForAll between frames: every reply then arrives in the frame after its request, never in the
+    // same one by the luck of a fast peer.
+    void SetFramePolling(bool on);
+    // With frame polling off: each WaitForAll lets a reply show at most this many more bytes of its
+    // body, so that a download takes frames in proportion to its size, the same on every machine, and
+    // a progress bar moves as it would over a network. 0 (the default) shows a reply whole at once.
+    void SetBytesPerWait(std::size_t bytes);
+    // Requests that have not ended, those whose reply is still being shown included.
     std::size_t Running() const;
 
 private:

@@ -1,6 +1,8 @@
 #include "engine/services/Browser.h"
 
 #include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Settings.h"
 
 namespace engine::Browser {
 
@@ -24,6 +26,15 @@ void OpenURL(const std::string& url) {
         opener()(url);
     else
         Log::Info("Opening " + url);
+}
+
+std::string StorePageURL() {
+    return Settings::Current().GetString(CurrentPlatform() == RuntimePlatform::Android ? "STORE_URL_ANDROID"
+                                                                                       : "STORE_URL_IOS");
+}
+
+void OpenStorePage() {
+    OpenURL(StorePageURL());
 }
 
 void SetOpener(Opener handler) {

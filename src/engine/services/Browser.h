@@ -13,6 +13,10 @@ namespace Browser {
 using Opener = std::function<void(const std::string& url)>;
 
 void OpenURL(const std::string& url);
+// The game's page in the store of the running platform: the Android store's on Android, the iOS
+// store's anywhere else. The links are the settings STORE_URL_ANDROID and STORE_URL_IOS.
+std::string StorePageURL();
+void OpenStorePage();
 // Nothing restores the default.
 void SetOpener(Opener opener);
 // The address opened last, whatever opened it; empty before any.

@@ -84,30 +84,43 @@ std::string AssetBundleManager::GetLocalBundlePath(const std::string& bundleName
 
 void AssetBundleManager::LoadAssetBundleWithAllDependencies(const std::string& bundleName,
                                                             JobCallback callback) {
-    AssetBundleManager* manager = Instance();
-    if (!manager) {
-        if (callback)
-            callback(nullptr);
-        return;
-    }
-    manager->GetAssetBundleManifest(
-        [bundleName, callback](const std::shared_ptr<const engine::AssetBundleManifest>& m) {
-            AssetBundleManager* self = Instance();
-            if (!m || !self) {
-                if (callback)
-                    callback(nullptr);
-                return;
-            }
+    withDependencies(
+        bundleName,
+        [callback](AssetBundleManager& self, std::vector<std::string> names) {
             auto job = std::make_shared<LoadBundleJob>();
-            job->bundleNames.push_back(bundleName);
-            for (const std::string& dependency : m->GetAllDependencies(bundleName))
-                job->bundleNames.push_back(dependency);
+            job->bundleNames = std::move(names);
             job->callback = [callback](const std::shared_ptr<LoadBundleJob>& finished) {
                 if (callback)
                     callback(finished);
             };
-            self->LoadAssetBundle(job);
+            self.LoadAssetBundle(job);
+        },
+        [callback] {
+            if (callback)
+                callback(nullptr);
         });
+}
+
+void AssetBundleManager::withDependencies(
+    const std::string& bundleName, std::function<void(AssetBundleManager&, std::vector<std::string>)> then,
+    std::function<void()> fail) {
+    AssetBundleManager* manager = Instance();
+    if (!manager) {
+        fail();
+        return;
+    }
+    manager->GetAssetBundleManifest([bundleName, then = std::move(then), fail = std::move(fail)](
+                                        const std::shared_ptr<const engine::AssetBundleManifest>& m) {
+        AssetBundleManager* self = Instance();
+        if (!m || !self) {
+            fail();
+            return;
+        }
+        std::vector<std::string> names{bundleName};
+        for (const std::string& dependency : m->GetAllDependencies(bundleName))
+            names.push_back(dependency);
+        then(*self, std::move(names));
+    });
 }
 
 void AssetBundleManager::LoadAssetBundle(std::shared_ptr<LoadBundleJob> job) {
@@ -256,24 +269,14 @@ engine::Task AssetBundleManager::doGetManifest(ManifestCallback callback) {
 // ---- sizes ----
 
 void AssetBundleManager::GetAssetBundleDownloadSize(const std::string& bundleName, SizeCallback callback) {
-    AssetBundleManager* manager = Instance();
-    if (!manager) {
-        if (callback)
-            callback(-1);
-        return;
-    }
-    manager->GetAssetBundleManifest(
-        [bundleName, callback](const std::shared_ptr<const engine::AssetBundleManifest>& m) {
-            AssetBundleManager* self = Instance();
-            if (!m || !self) {
-                if (callback)
-                    callback(-1);
-                return;
-            }
-            std::vector<std::string> names{bundleName};
-            for (const std::string& dependency : m->GetAllDependencies(bundleName))
-                names.push_back(dependency);
-            self->GetBundleTotalSize(self->CheckIfCached(names), callback);
+    withDependencies(
+        bundleName,
+        [callback](AssetBundleManager& self, std::vector<std::string> names) {
+            self.GetBundleTotalSize(self.CheckIfCached(names), callback);
+        },
+        [callback] {
+            if (callback)
+                callback(-1);
         });
 }
 

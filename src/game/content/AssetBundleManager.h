@@ -87,6 +87,11 @@ protected:
     void Awake() override;
 
 private:
+    // Once the manifest is in, hands `then` the service and the bundle's name followed by those of all
+    // it depends on; `fail` runs instead when there is no service or no manifest.
+    static void withDependencies(const std::string& bundleName,
+                                 std::function<void(AssetBundleManager&, std::vector<std::string>)> then,
+                                 std::function<void()> fail);
     engine::Task doLoadBundle();
     engine::Task doGetManifest(ManifestCallback callback);
     engine::Task loadFromServer(std::string url, std::string bundleName);

@@ -26,16 +26,6 @@ namespace {
 
 constexpr const char* StoryScene = "Story";
 
-// The loading overlay swallows every press, so a popup the player must answer goes up with the busy
-// icon down; the icon comes back once it is answered, for the step that follows.
-engine::Task doNetworkAlertOverIcon() {
-    LoadingBar::HideIcon();
-    co_await NetworkAlert::doShowAndWait();
-    LoadingBar::ShowIcon();
-}
-
-enum class Icon { Down, Up };
-
 bool succeeded(const Operation_Login& op) {
     return op.loginSuccess;
 }
@@ -50,17 +40,13 @@ bool succeeded(const Operation_LoadAssetBundle& op) {
 // is the one that succeeded. Callers pass named values only: a temporary with a destructor inside a
 // co_await expression is not safe with every compiler.
 template <class Op>
-engine::Task doUntilSuccess(const std::function<std::shared_ptr<Op>()>& make, std::shared_ptr<Op>& last,
-                            Icon icon) {
+engine::Task doUntilSuccess(const std::function<std::shared_ptr<Op>()>& make, std::shared_ptr<Op>& last) {
     for (;;) {
         last = make();
         co_await last;
         if (succeeded(*last))
             co_return;
-        if (icon == Icon::Up)
-            co_await doNetworkAlertOverIcon();
-        else
-            co_await NetworkAlert::doShowAndWait();
+        co_await NetworkAlert::doShowAndWait();
     }
 }
 
@@ -83,7 +69,7 @@ engine::Task MainMenu::doLogin() {
     const std::function<std::shared_ptr<Operation_Login>()> make = [account] {
         return std::make_shared<Operation_Login>(account->UserID(), account->FacebookID());
     };
-    co_await doUntilSuccess(make, login, Icon::Down);
+    co_await doUntilSuccess(make, login);
     engine::Log::Info("Logined");
 }
 
@@ -93,7 +79,7 @@ engine::Task MainMenu::doLoadBookList() {
     const std::function<std::shared_ptr<Operation_GetBookList>()> make = [account] {
         return std::make_shared<Operation_GetBookList>(account->UserID(), account->Token());
     };
-    co_await doUntilSuccess(make, books, Icon::Down);
+    co_await doUntilSuccess(make, books);
 }
 
 engine::Task MainMenu::doLoadAffinity() {
@@ -101,7 +87,7 @@ engine::Task MainMenu::doLoadAffinity() {
     const std::function<std::shared_ptr<Operation_LoadAssetBundle>()> make = [] {
         return std::make_shared<Operation_LoadAssetBundle>(Affinity::BundleName);
     };
-    co_await doUntilSuccess(make, bundle, Icon::Down);
+    co_await doUntilSuccess(make, bundle);
     std::shared_ptr<engine::ContentArchive> archive = bundle->mainBundle();
     Affinity::Instance()->LoadBookDictionaries(
         [archive](const std::string& name) -> std::optional<std::string> {
@@ -224,7 +210,7 @@ engine::Task MainMenu::doStartBook(std::shared_ptr<ChapterStatus> chapter) {
     const Progress progress = chapter->progressStatus();
     if (progress == Progress::Unlocked) {
         LoadingBar::ShowIcon();
-        co_await doUntilSuccess(makeStart, start, Icon::Up);
+        co_await doUntilSuccess(makeStart, start);
         engine::Log::Info(start->result);
         if (refuses(start->resultCode)) {
             co_await doGiveUp(start->resultCode);
@@ -245,7 +231,7 @@ engine::Task MainMenu::doStartBook(std::shared_ptr<ChapterStatus> chapter) {
             co_return;
         }
         LoadingBar::ShowIcon();
-        co_await doUntilSuccess(makeRestart, restart, Icon::Up);
+        co_await doUntilSuccess(makeRestart, restart);
         if (refuses(restart->resultCode)) {
             co_await doGiveUp(restart->resultCode);
             co_return;

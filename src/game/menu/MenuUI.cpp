@@ -42,7 +42,11 @@ void MenuUI::enterFirstState() {
             return;
         }
     }
-    ChangeState(GetState<UIState_Main_Main>());
+    auto* main = GetState<UIState_Main_Main>();
+    // A menu object built without its main screen opens on none; the scene is wrong, not the player.
+    if (!main)
+        engine::Log::Error("MenuUI has no UIState_Main_Main, so the menu opens on no screen");
+    ChangeState(main);
 }
 
 void MenuUI::ChangeState(State* newState) {

@@ -12,6 +12,7 @@
 #include "engine/ui/UITweens.h"
 #include "game/core/GameTrace.h"
 #include "game/menu/BookSelect.h"
+#include "game/menu/MenuTweens.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/Tutorial.h"
 #include "game/menu/UIState_Main_ChapterSelect.h"
@@ -54,16 +55,7 @@ void UIState_Main_Main::OnEnter(MenuUI* UI) {
     const int stage = engine::PlayerPrefs::GetInt(TutorialStageKey, -1);
     pendingExit.Kill();
 
-    engine::Handle<UIState_Main_Main> self = this;
-    engine::Tweens()
-        .DelayedCall(
-            ActivateDelaySeconds,
-            [self] {
-                if (self)
-                    self->isActive = true;
-            },
-            true)
-        .SetTarget(this);
+    menutweens::After(*this, ActivateDelaySeconds, [this] { isActive = true; });
 
     if (engine::RectTransform* panel = UI->ButtonPanel.Get()) {
         if (stage != 0) {

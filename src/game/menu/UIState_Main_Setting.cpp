@@ -2,21 +2,13 @@
 
 #include "engine/Tween.h"
 #include "game/engagement/SettingPanel.h"
+#include "game/menu/MenuTweens.h"
 #include "game/menu/MenuUI.h"
 #include "game/menu/UIState_Main_Main.h"
 
 void UIState_Main_Setting::OnEnter(MenuUI* UI) {
     menuUI = UI;
-    engine::Handle<UIState_Main_Setting> self = this;
-    engine::Tweens()
-        .DelayedCall(
-            ActivateDelaySeconds,
-            [self] {
-                if (self)
-                    self->isActive = true;
-            },
-            true)
-        .SetTarget(this);
+    menutweens::After(*this, ActivateDelaySeconds, [this] { isActive = true; });
     if (SettingPanel* panel = UI ? UI->SettingPanel.Get() : nullptr)
         panel->OpenPanel();
 }

@@ -18,6 +18,9 @@ struct Operation_ShowRewardBasedVideo::State {
     engine::ads::UnitRewardedVideo* adMobRewardBasedVideo = nullptr;
     engine::ListenerId rewardedListener = 0;
     engine::ListenerId closedListener = 0;
+    // The third network's wait for its placement; stopped when the operation ends without it, so that
+    // a placement that becomes ready later plays no video nobody waits for.
+    engine::TaskRef placementWait;
 
     void complete(bool rewarded) {
         if (adsDone)
@@ -25,6 +28,7 @@ struct Operation_ShowRewardBasedVideo::State {
         rewardSuccess = rewarded;
         adsDone = true;
         removeHandlers();
+        placementWait.Stop();
         Ended.Invoke(network, rewardSuccess);
     }
     void removeHandlers() {
@@ -88,7 +92,7 @@ Operation_ShowRewardBasedVideo::Operation_ShowRewardBasedVideo() : state(std::ma
             state->complete(false);
             return;
         }
-        placement->ShowAd([weak](engine::ads::ShowResult result) {
+        state->placementWait = placement->ShowAd([weak](engine::ads::ShowResult result) {
             if (auto s = weak.lock())
                 s->complete(result == engine::ads::ShowResult::Finished);
         });
@@ -97,6 +101,7 @@ Operation_ShowRewardBasedVideo::Operation_ShowRewardBasedVideo() : state(std::ma
 
 Operation_ShowRewardBasedVideo::~Operation_ShowRewardBasedVideo() {
     state->removeHandlers();
+    state->placementWait.Stop();
 }
 
 bool Operation_ShowRewardBasedVideo::KeepWaiting() {

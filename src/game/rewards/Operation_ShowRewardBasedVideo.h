@@ -3,7 +3,8 @@
 // secondary, then the third network's placement) and tells whether the player earned the reward. A
 // task waits on it until it is done. A video that never reports ends the operation without reward
 // after TimeLimitSeconds() of real time (the setting REWARDED_VIDEO_TIME_LIMIT_SECONDS, 60 by default);
-// whatever a network reports after that is ignored.
+// whatever a network reports after that is ignored, and a wait for the third network's placement
+// ends with it.
 
 #include <memory>
 #include <string>

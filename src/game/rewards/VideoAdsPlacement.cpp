@@ -25,8 +25,8 @@ void VideoAdsPlacement::Start() {
     engine::ads::GameAdNetwork::Current().Initialize(gameId, testMode);
 }
 
-void VideoAdsPlacement::ShowAd(ShowCallback callback) {
-    StartTask(WaitForAd(std::move(callback)));
+engine::TaskRef VideoAdsPlacement::ShowAd(ShowCallback callback) {
+    return StartTask(WaitForAd(std::move(callback)));
 }
 
 engine::Task VideoAdsPlacement::WaitForAd(ShowCallback callback) {

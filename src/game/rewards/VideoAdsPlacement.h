@@ -21,7 +21,8 @@ public:
 
     std::string placementId;
 
-    void ShowAd(ShowCallback callback);
+    // The returned wait can be stopped by a caller that no longer wants the video.
+    engine::TaskRef ShowAd(ShowCallback callback);
 
 protected:
     void Awake() override;

@@ -8,8 +8,6 @@
 
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Settings.h"
 #include "engine/Tween.h"
 #include "engine/services/Browser.h"
 #include "engine/services/SocialLogin.h"
@@ -73,13 +71,6 @@ void showAlert(std::string text, std::function<void()> onOkay) {
     AlertPopup::ShowDefault({NetworkAlert::Title, std::move(text), kOkay, std::move(onOkay)});
 }
 
-std::string storeLink() {
-    const engine::Settings& settings = engine::Settings::Current();
-    return engine::CurrentPlatform() == engine::RuntimePlatform::Android
-               ? settings.GetString("STORE_URL_ANDROID")
-               : settings.GetString("STORE_URL_IOS");
-}
-
 }  // namespace
 
 std::string LoginPage::ConsentText(std::int64_t bytes) {
@@ -128,7 +119,7 @@ engine::Task LoginPage::VersionCheckFlow() {
     }
     if (!check->versionSupported) {
         // A dead end: the player has to update.
-        showAlert(UpdateText, [] { engine::Browser::OpenURL(storeLink()); });
+        showAlert(UpdateText, [] { engine::Browser::OpenStorePage(); });
     } else if (!check->serverAvailable) {
         engine::Handle<LoginPage> self(this);
         showAlert(MaintenanceText, [self] {
@@ -274,14 +265,10 @@ engine::Task LoginPage::doHandOver() {
         while (!size->known)
             co_await engine::NextFrame();
         if (size->bytes != 0) {
-            // The busy icon's overlay would take the answer's press; it goes while the player decides.
-            LoadingBar::HideIcon();
             consent = ask(nullptr, ConsentTitle, ConsentText(size->bytes), "Agree", kNo);
             while (!consent->given)
                 co_await engine::NextFrame();
             agreed = consent->positive;
-            if (agreed)
-                LoadingBar::ShowIcon();
         }
     }
     if (firstPlay && !agreed) {

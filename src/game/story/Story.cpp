@@ -3,8 +3,6 @@
 #include "engine/AssetFolders.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Settings.h"
 #include "engine/Tween.h"
 #include "engine/analytics/AnalyticsClient.h"
 #include "engine/services/Browser.h"
@@ -45,34 +43,6 @@ ScriptLibrary::Reader ArchiveScriptReader(std::vector<std::shared_ptr<engine::Co
     };
 }
 
-namespace {
-
-// The game's page in the store of the platform it runs on; the links are settings.
-void openStorePage() {
-    const engine::RuntimePlatform platform = engine::CurrentPlatform();
-    const bool apple =
-        platform == engine::RuntimePlatform::IOS || platform == engine::RuntimePlatform::OSXStandalone;
-    engine::Browser::OpenURL(
-        engine::Settings::Current().GetString(apple ? "STORE_URL_IOS" : "STORE_URL_ANDROID"));
-}
-
-// The loading overlay lies over the popups and swallows their presses, so the network alert of a flow
-// that keeps the overlay up could never be confirmed. The overlay's layers step aside while it shows.
-engine::Task doNetworkAlertUncovered() {
-    LoadingBar* bar = LoadingBar::Instance();
-    const bool icon = bar && bar->ShowingIcon();
-    const bool image = bar && bar->ShowingImage();
-    LoadingBar::HideIcon();
-    LoadingBar::HideImage();
-    co_await NetworkAlert::doShowAndWait();
-    if (image)
-        LoadingBar::ShowImage();
-    if (icon)
-        LoadingBar::ShowIcon();
-}
-
-}  // namespace
-
 Story* Story::Instance() {
     return InstanceSlot<Story>::Get();
 }
@@ -110,7 +80,7 @@ engine::Task Story::doInit() {
     co_await *load;
     while (!load->apiSuccess) {
         engine::Log::Warning("Story: the chapter '" + bundlePath + "' did not load");
-        co_await doNetworkAlertUncovered();
+        co_await NetworkAlert::doShowAndWait();
         load = std::make_unique<Operation_LoadAssetBundle>(bundlePath);
         co_await *load;
     }
@@ -259,7 +229,7 @@ engine::Task Story::doCompleteChapter() {
                                                               chapter, false);
     co_await *report;
     while (!report->apiSuccess) {
-        co_await doNetworkAlertUncovered();
+        co_await NetworkAlert::doShowAndWait();
         report = std::make_unique<Operation_CompleteChapter>(account->UserID(), account->Token(), book,
                                                              chapter, false);
         co_await *report;
@@ -285,7 +255,7 @@ engine::Task Story::doCompleteChapter() {
                                    RateNowButton,
                                    RateLaterButton,
                                    [answered] {
-                                       openStorePage();
+                                       engine::Browser::OpenStorePage();
                                        engine::PlayerPrefs::DeleteKey(PersistKey_ShowRate);
                                        *answered = true;
                                    },

@@ -17,7 +17,9 @@
 #include "engine/ui/RichTextLabel.h"
 #include "game/menu/BookSelect.h"
 #include "game/menu/Tutorial.h"
+#include "game/menu/UIState_Main_Gallery.h"
 #include "game/menu/UIState_Main_Main.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/MenuGameFixture.h"
 
 namespace {
@@ -100,6 +102,35 @@ TEST_F(MainScreenDrawingTest, TheMainScreenShowsTheTitleTheCoversThePanelAndTheF
     EXPECT_EQ(labelText("TutorialHints/Hint2/Text"), "Welcome! Tap a book to choose a chapter");
     const SDL_Color hint = at(1300, 705);
     EXPECT_GT(hint.r + hint.g + hint.b, 660) << "the cream card, " << shot;
+}
+
+TEST_F(MainScreenDrawingTest, TheGalleryCoversTheCornerButtonsWhichComeBackOnTheMainScreen) {
+    newPlayer();
+    MainMenu* menu = openMenuAndWait();
+    ASSERT_NE(menu, nullptr);
+    harness.StepFor(1.5);
+    engine::GameObject* canvas = eng.FindObject("MenuCanvas");
+    engine::GameObject* button = canvas ? canvas->Find(MainMenuScene::DailyRewardButtonName) : nullptr;
+    ASSERT_NE(button, nullptr);
+    // Inside the button's plate near its top-left corner, clear of its label and of the gallery's tabs;
+    // even dimmed by a backdrop, its orange is far redder than blue.
+    const engine::Rect plate = button->GetComponent<engine::RectTransform>()->WorldRect();
+    auto orange = [&] {
+        renderer->Draw(eng);
+        SDL_RenderFlush(sdl);
+        const SDL_Color c = at(plate.x + 8, plate.y + plate.height - 8);
+        return c.r > c.b + 25;
+    };
+    EXPECT_TRUE(orange());
+
+    menu->UI->GetState<UIState_Main_Main>()->GoToGallery();
+    harness.StepFor(1.5);
+    ASSERT_NE(dynamic_cast<UIState_Main_Gallery*>(menu->UI->ActiveState()), nullptr);
+    EXPECT_FALSE(orange()) << "the daily reward's button shows through the gallery";
+
+    menu->UI->GetState<UIState_Main_Gallery>()->GoToMain();
+    harness.StepFor(1.5);
+    EXPECT_TRUE(orange());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The network alert drawn over the demo chapter by the desktop renderer, with the overlay's art.
+// The network alert drawn over the demo chapter and over the loading overlay by the desktop renderer,
+// with the overlay's art.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "engine/Harness.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichTextLabel.h"
+#include "game/content/LoadingBar.h"
 #include "game/popup/AlertPopup.h"
 #include "game/popup/NetworkAlert.h"
 #include "game/popup/PopupManager.h"
@@ -114,6 +116,28 @@ TEST_F(OverlayDrawingTest, TheNetworkAlertIsDrawnOverTheStoryWithItsTitle) {
         for (int x : {left + 2, right - 60})
             inkAtEdges += brightness(at(x, y)) < 250 ? 1 : 0;
     EXPECT_EQ(inkAtEdges, 0);
+}
+
+// A save's retry asks with the busy icon and the loading picture up: the alert is drawn over both.
+TEST_F(OverlayDrawingTest, TheNetworkAlertIsDrawnOverTheLoadingPicture) {
+    LoadingBar::ShowImage();
+    LoadingBar::ShowIcon();
+    harness.StepFor(0.3);
+    draw();
+    const auto [panelX, panelY] = pixelOf(600, 470);
+    const SDL_Color picture = at(panelX, panelY);
+
+    AlertPopup::ShowDefault({NetworkAlert::Title, NetworkAlert::Content, NetworkAlert::Button, nullptr});
+    harness.StepFor(0.2);
+    draw();
+    const std::string shot =
+        testing::TempDir() + "overlay_alert_loading_" + std::to_string(getpid()) + ".png";
+    IMG_SavePNG(surface, shot.c_str());
+    const SDL_Color panel = at(panelX, panelY);
+    EXPECT_FALSE(picture.r > 235 && picture.g > 230 && picture.b > 220) << "the picture is not the panel";
+    EXPECT_GT(panel.r, 235) << shot;
+    EXPECT_GT(panel.g, 230) << shot;
+    EXPECT_GT(panel.b, 220) << shot;
 }
 
 }  // namespace

@@ -347,6 +347,69 @@ TEST_F(HttpClientTest, ManyConcurrentRequestsEachGetTheirOwnReply) {
     }
 }
 
+TEST_F(HttpClientTest, WithoutFramePollingRepliesArriveOnlyThroughWaitForAll) {
+    server.server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        res.set_content("late", "text/plain");
+    });
+    server.Start();
+    client.SetFramePolling(false);
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (int i = 0; i < 3; ++i)
+        requests.push_back(client.Get(server.Url("/slow")));
+    // However long the frames wait, a frame does not move the transfers on.
+    for (int frame = 0; frame < 10; ++frame) {
+        client.WaitForActivity(20);
+        h.Step();
+        for (auto& request : requests)
+            ASSERT_FALSE(request->Done()) << frame;
+    }
+    const std::int64_t frames = h.engine().frameCount();
+    EXPECT_TRUE(client.WaitForAll(10000));
+    EXPECT_EQ(client.Running(), 0u);
+    EXPECT_EQ(h.engine().frameCount(), frames);
+    for (auto& request : requests) {
+        ASSERT_TRUE(request->Done());
+        EXPECT_EQ(request->Response().body, "late");
+    }
+
+    // No game time passes while it waits, so a silent peer holds it only until the timeout.
+    RawListener silent;
+    auto stuck = client.Get(silent.Url());
+    EXPECT_FALSE(client.WaitForAll(100));
+    EXPECT_FALSE(stuck->Done());
+}
+
+TEST_F(HttpClientTest, APacedReplyShowsAFixedShareOfItsBodyPerWait) {
+    const std::string big(100000, 'x');
+    server.server.Get("/big", [&big](const httplib::Request&, httplib::Response& res) {
+        res.set_content(big, "application/octet-stream");
+    });
+    server.server.Get("/small", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("small", "text/plain");
+    });
+    server.Start();
+    client.SetFramePolling(false);
+    client.SetBytesPerWait(40000);
+    auto request = client.Get(server.Url("/big"));
+    auto small = client.Get(server.Url("/small"));
+
+    // However fast the server, the share shown grows by the same steps, and the reply ends whole.
+    for (const std::uint64_t shown : {40000u, 80000u}) {
+        EXPECT_TRUE(client.WaitForAll(10000));
+        EXPECT_FALSE(request->Done());
+        EXPECT_EQ(request->BytesReceived(), shown);
+        EXPECT_FLOAT_EQ(request->Progress(), static_cast<float>(shown) / 100000);
+        EXPECT_EQ(client.Running(), 1u);
+        EXPECT_TRUE(small->Done());
+    }
+    EXPECT_TRUE(client.WaitForAll(10000));
+    ASSERT_TRUE(request->Done());
+    EXPECT_EQ(request->Response().body, big);
+    EXPECT_EQ(request->Progress(), 1.0f);
+    EXPECT_EQ(client.Running(), 0u);
+}
+
 TEST_F(HttpClientTest, ATaskAwaitsARequestAndDroppingARequestCancelsIt) {
     server.server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("hello", "text/plain");

@@ -52,6 +52,20 @@ TEST_F(MenuUITest, InitSetsUpEveryStateInComponentOrderOneAfterTheOtherThenEnter
     EXPECT_TRUE(capture.Contains(engine::LogLevel::Info, "Init Done"));
 }
 
+TEST_F(MenuUITest, AMenuWithoutItsMainScreenSaysSoAndOpensOnNone) {
+    eng.Destroy(mainState);
+    harness.Step();
+    std::vector<std::string> changes;
+    ui->StateChanged.Add([&](MenuUI::State* state) { changes.push_back(MenuUI::StateName(state)); });
+    engine::LogCapture capture;
+    initMenu();
+    EXPECT_EQ(ui->ActiveState(), nullptr);
+    EXPECT_EQ(changes, std::vector<std::string>{""});
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error,
+                                 "MenuUI has no UIState_Main_Main, so the menu opens on no screen"));
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Info, "Init Done"));
+}
+
 TEST_F(MenuUITest, ChangingToTheActiveStateExitsAndEntersItAgain) {
     RecordingState* first = addState("first");
     RecordingState* second = addState("second");

@@ -126,6 +126,17 @@ TEST_F(RewardedVideoTest, AVideoThatNeverReportsEndsWithoutRewardAtTheTimeLimit)
     EXPECT_FALSE(rewarded);
     EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Warning, "did not end within 60 s"));
     Operation_ShowRewardBasedVideo::Ended.Remove(listener);
+
+    // The given-up wait goes with it: a fill that comes later plays no video nobody asked for, and the
+    // next request is served by it.
+    third.fills = true;
+    harness.StepFor(engine::ads::TestGameAdNetwork::NoFillRetrySeconds + 2);
+    EXPECT_EQ(screen.Showing(), nullptr);
+    screen.SetAnswer(AdAnswer::WatchToEnd);
+    auto next = show();
+    EXPECT_EQ(next->Network(), "VideoAdsPlacement");
+    EXPECT_TRUE(harness.StepUntil([&] { return next->Done(); }, 600));
+    EXPECT_TRUE(next->rewardSuccess());
 }
 
 TEST_F(RewardedVideoTest, WithoutAPlacementAndNoVideoThereIsNoRewardAtOnce) {
