@@ -350,6 +350,26 @@ private:
     bool failed = false;
 };
 
+// Makes room in the parser for a text of `length` bytes. Its document is laid out in buffers several
+// times the text's size and touched once from end to end; for a long chapter, huge pages spare most of
+// the page faults of a first load. Chapters as written are far below the bound and never ask for them.
+void growParser(simdjson::dom::parser& parser, std::size_t length) {
+    constexpr std::size_t kHugePagesFromBytes = 1024 * 1024;
+    if (length < kHugePagesFromBytes || parser.doc.capacity() >= length ||
+        parser.doc.allocate(length) != simdjson::SUCCESS)
+        return;
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto advise = [](const void* start, std::size_t bytes) {
+        const auto first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+        const auto last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    };
+    // The sizes the document gives its tape and its string buffer, at least.
+    advise(parser.doc.tape.get(), (length + 3) * sizeof(std::uint64_t));
+    advise(parser.doc.string_buf.get(), 5 * length / 3);
+}
+
 ScriptDiagnostic fileError(const std::string& source, std::string text) {
     ScriptDiagnostic d;
     d.file = source;
@@ -384,6 +404,7 @@ ScriptReadResult ScriptLoader::read(const char* data, std::size_t size, std::siz
         text.starts_with(engine::kUtf8ByteOrderMark) ? engine::kUtf8ByteOrderMark.size() : 0;
 
     static thread_local simdjson::dom::parser parser;
+    growParser(parser, size - skip);
     simdjson::dom::element root;
     const bool padded = capacity >= size + simdjson::SIMDJSON_PADDING;
     if (auto error = parser.parse(data + skip, size - skip, !padded).get(root)) {
