@@ -194,7 +194,8 @@ void StoryScene::Register(engine::SceneRegistry& registry, const std::string& co
     registry.Register(GameScenes::Story, std::move(steps));
     SceneButtons::Declare(GameScenes::Story, {{"TapArea", "taps the story"},
                                               {"AutoButton", "switches auto mode on and off"},
-                                              {"Continue", "leaves the chapter-complete panel"}});
+                                              {"Continue", "leaves the chapter-complete panel"},
+                                              {"MenuButton", "leaves the chapter for the menu"}});
 }
 
 void StoryScene::buildStage(engine::Engine& engine, const std::string& contentFolder) {
@@ -312,8 +313,10 @@ void StoryScene::buildWidgets(engine::Engine& engine, const std::string& content
     scriptID = rowID->AddComponent<ScriptIDDisplay>();
     scriptID->system = system;
 
-    buildChapterControls(engine);
+    // The chapter controls lie over the complete panel: when there is nothing to complete, the menu
+    // button is the way out.
     buildCompletePanel(engine);
+    buildChapterControls(engine);
 }
 
 void StoryScene::buildChapterControls(engine::Engine& engine) {

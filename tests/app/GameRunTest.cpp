@@ -264,8 +264,9 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
                           "--press", "GalleryTab4@164", "--press", "GalleryTab5@165", "--press", "BackButton@166",
                           "--press", "SettingsButton@168", "--slide", "MusicSlider=0.4@169.5",
                           "--slide", "SFXSlider=0.7@170", "--press", "NotificationToggle@170.5",
-                          "--press", "SettingsCloseButton@171",
-                          "--max-seconds", "174"});
+                          "--press", "SettingsCloseButton@171", "--press", "GalleryButton@173",
+                          "--press", "bk101_ch1@177", "--press", "MenuButton@194",
+                          "--max-seconds", "198"});
     // clang-format on
     // The key moments, each after the one before.
     std::size_t at = 0;
@@ -323,6 +324,13 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
              {{"event", "NotificationSetting"}, {"on", false}},
              {{"event", "MenuState"}, {"state", "UIState_Main_Main"}},
              {{"event", "VolumeSaved"}, {"music", 0.4}, {"sfx", 0.7}},
+             // The CG the chapter unlocked plays from the gallery, and its menu button leads back there.
+             {{"event", "Chapter"}, {"book", 101}, {"chapter", 1}, {"type", "cg"}},
+             {{"event", "ScriptEnd"}},
+             {{"event", "Press"}, {"button", "MenuButton"}, {"landed", true}},
+             {{"event", "GoMenu"}},
+             {{"event", "Scene"}, {"name", "MainMenu"}},
+             {{"event", "MenuState"}, {"state", "UIState_Main_Gallery"}},
          }) {
         const std::size_t found = find(all, at, step);
         ASSERT_LT(found, all.size()) << step << " after event " << at << " in\n" << transcript;

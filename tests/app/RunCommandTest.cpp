@@ -79,7 +79,8 @@ TEST(RunCommand, RowLoopsWithoutAPauseStopWithAnErrorAlsoWhenSkipping) {
         {folder / "self.json" + " --taps 2", "in script \\\"self\\\": 2 -> 2;"},
         {folder / "self.json" + " --skip-to 2", "in script \\\"self\\\": 2 -> 2;"},
         {folder / "ping.json", "in scripts \\\"ping\\\", \\\"pong\\\": ping:1 -> pong:5 -> ping:1;"},
-        {folder / "ping.json" + " --skip-to 2", "pong:5 -> ping:1 -> pong:5;"},
+        // A fast-forward only switches scripts, so the two keep handing over until it gives up.
+        {folder / "ping.json" + " --skip-to 2", "\"text\": \"Overflow!\""},
     };
     for (const Case& c : cases) {
         auto [status, out] = runBinary(c.arguments + " --max-seconds 3");

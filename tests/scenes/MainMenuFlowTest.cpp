@@ -176,6 +176,8 @@ TEST_F(MainMenuFlow, NotEnoughHeartsShowsItsAlertAndLeavesTheMenuUsable) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         menu->StartBook(second);
+        ASSERT_TRUE(stepUntil([] { return PersistentOverlay::PressablePopup() != nullptr; }));
+        EXPECT_TRUE(LoadingBar::Instance()->ShowingIcon()) << "the icon stays up under the alert";
         std::string title, text;
         ASSERT_TRUE(answerPopup("Okay", &title, &text));
         EXPECT_EQ(title, "Opps");

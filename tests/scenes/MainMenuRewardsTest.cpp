@@ -1,5 +1,5 @@
-// The menu's rewards corner against the reference server: the heart counter and a daily reward claimed
-// by pressing its button and watching the video to its end.
+// The menu's rewards corner against the reference server: the heart counter, a daily reward claimed by
+// pressing its button and watching the video to its end, and an offer made after the refresh time.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,20 @@ TEST_F(MainMenuRewards, TheDailyRewardButtonClaimsAfterAWatchedVideo) {
     EXPECT_EQ(account->KeyCount(), balance + 5);
     EXPECT_EQ(account->DailyRewardTimes(), 2);
     EXPECT_EQ(bar->heartLabel->Text(), "Unlimited");
+}
+
+TEST_F(MainMenuRewards, AnAllowanceDueForItsRefillIsOfferedFull) {
+    PlayerAccount* account = newPlayer();
+    auto configs = std::make_shared<Operation_GetGameConfigs>(account->UserID(), account->Token());
+    await(configs);
+    ASSERT_NE(openMenuAndWait(), nullptr);
+    // Yesterday's claims are spent and the refresh time has passed since the configuration came.
+    account->SetDailyRewardTimes(0);
+    GameConfig::Instance()->ApplyJson({{"daily_refresh_time", "2000-01-01 00:00:00"}});
+    ASSERT_TRUE(press(MainMenuScene::DailyRewardButtonName));
+    std::string title, text;
+    ASSERT_TRUE(answerPopup("Maybe next time", &title, &text));
+    EXPECT_EQ(title, "Collect Free Diamonds! (3/3)");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Harness.h"
+#include "engine/InputDispatcher.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -27,6 +28,7 @@
 #include "engine/net/LoopbackFrames.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FadeGroup.h"
+#include "engine/ui/Graphic.h"
 #include "game/account/GameConfig.h"
 #include "game/account/GameStatus.h"
 #include "game/account/PlayerAccount.h"
@@ -99,9 +101,11 @@ protected:
     }
 
     // The chapter's archive as the manifest lists it; install() puts it where the game finds it.
-    void useChapter(const std::string& script) {
+    void useChapter(const std::string& script, const std::string& epilogue = "") {
         engine::ArchiveWriter writer;
         writer.Add("bk1_ch1.json", script);
+        if (!epilogue.empty())
+            writer.Add("epilogue.json", epilogue);
         std::string error;
         archive = writer.Finish(error).value_or("");
         ASSERT_FALSE(archive.empty()) << error;
@@ -215,6 +219,22 @@ TEST_F(StoryDriverTest, ASavedRowTheChapterNoLongerHasStartsItFromItsFirstRow) {
     EXPECT_EQ(GameStatus::Instance()->CurrentChapter->chapter_index, 10);
 }
 
+// The fast-forward that looked for the row went on into the chapter's epilogue and gave up there.
+TEST_F(StoryDriverTest, ASavedRowMissingFromTheEpilogueTooStartsTheChapterNotTheEpilogue) {
+    useChapter(
+        R"({"id": "bk1_ch1", "commandBlocks": [
+                   {"ID": 10, "commands": [{"type": "LineEndCommand"}]},
+                   {"ID": 20, "commands": [{"type": "PlayDialogueCommand", "script": "epilogue"}]}]})",
+        R"({"id": "epilogue", "commandBlocks": [{"ID": 50, "commands": [{"type": "LineEndCommand"}]}]})");
+    install();
+    start(Type::Story, 45);
+    harness.StepFor(1);
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back(), 10);
+    EXPECT_EQ(scene.dialogueSystem->dialogText->id, "bk1_ch1");
+    EXPECT_FALSE(scene.dialogueSystem->End());
+}
+
 // The chapter's second row is the chapter-complete effect, with the panel on or off; the primary ad
 // network has nothing to show, so the secondary one is asked.
 class CompleteRowTest : public StoryDriverTest, public ::testing::WithParamInterface<bool> {
@@ -267,6 +287,64 @@ TEST_P(CompleteRowTest, EvaluatesAffinityPreloadsTheInterstitialAndItsPanelRepor
     EXPECT_EQ(popups->ActivePopup()->Title(), "Opps");
     harness.StepFor(0.5);
     EXPECT_EQ(PersistentOverlay::PressablePopup(), popups->ActivePopup());
+}
+
+// The dialogue toggle of a CG replay: hiding lets taps through at once, showing takes them again only
+// once the layer is back.
+TEST_F(StoryDriverTest, TheDialogueToggleHidesAndShowsTheDialogueLayerWithTheMenuButton) {
+    install();
+    start(Type::CG, 0);
+    harness.StepFor(2.5);
+    engine::FadeGroup* layer = scene.story->DialogueCanvas.Get();
+    engine::FadeGroup* menu = group(scene.menuButton);
+    ASSERT_TRUE(group(scene.dialogueToggle)->interactable);
+
+    scene.dialogueToggle->onClick.Invoke();
+    for (engine::FadeGroup* g : {layer, menu})
+        EXPECT_FALSE(g->blocksInput);
+    harness.StepFor(0.25);
+    for (engine::FadeGroup* g : {layer, menu})
+        EXPECT_EQ(g->alpha, 0);
+
+    scene.dialogueToggle->onClick.Invoke();
+    harness.StepFor(0.1);
+    for (engine::FadeGroup* g : {layer, menu})
+        EXPECT_FALSE(g->blocksInput);
+    harness.StepFor(0.15);
+    for (engine::FadeGroup* g : {layer, menu}) {
+        EXPECT_EQ(g->alpha, 1);
+        EXPECT_TRUE(g->blocksInput);
+    }
+}
+
+// A CG replay has nothing to report; the effect took the menu button away, so it comes back, over the
+// panel, as the way out.
+TEST_F(StoryDriverTest, ACGReplayThatReachesTheCompletePanelLeavesByTheMenuButton) {
+    useChapter(R"({"id": "bk1_ch1", "commandBlocks": [
+        {"ID": 10, "commands": [{"type": "LineEndCommand"}]},
+        {"ID": 20, "commands": [{"type": "ParticleEffectCommand", "effectType": "completeChapter",
+                                 "enable": true}, {"type": "LineEndCommand"}]}]})");
+    install();
+    start(Type::CG, 0);
+    bool left = false;
+    scene.story->LeftForMenu.Add([&] { left = true; });
+    harness.StepFor(2.5);
+    scene.dialogueSystem->ScreenClick();
+    harness.StepFor(1);
+    engine::FadeGroup* menu = group(scene.menuButton);
+    ASSERT_EQ(menu->alpha, 0);
+    ASSERT_TRUE(scene.completePanel->PressContinue());
+    harness.StepFor(1);
+    EXPECT_EQ(menu->alpha, 1);
+    EXPECT_TRUE(menu->interactable);
+    EXPECT_FALSE(left);
+
+    const engine::Vec2 onMenu{120, 1000};
+    ASSERT_EQ(eng.Input().HitTest(onMenu)->gameObject(), scene.menuButton->gameObject());
+    eng.Input().QueuePointerDown(onMenu);
+    eng.Input().QueuePointerUp(onMenu);
+    harness.Step();
+    EXPECT_TRUE(left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panel, CompleteRowTest, ::testing::Values(false, true),

@@ -36,6 +36,8 @@ public:
     static constexpr std::string_view PersistKey_FacebookID = "FACEBOOK_ID";
     // The access token of the last login, sent with the next login of the same account.
     static constexpr std::string_view PersistKey_Token = "TOKEN";
+    // The user ID that token belongs to.
+    static constexpr std::string_view PersistKey_TokenOwner = "TOKEN_USER_ID";
     // The JSON of the chapter record of a save that has not reached the server.
     static constexpr std::string_view PersistKey_CachedSave = "CACHEDSAVE";
     // Where a cached save that no longer reads as a chapter record is kept, so that nothing is lost.
@@ -67,19 +69,21 @@ public:
     std::string GetKeyValue(std::string_view keyTitle) const;
 
     // Fetches the account from the server; the outcome is raised as loginSuccess or loginFailed. A
-    // non-empty userID is sent with its token: the account's own, else the one stored by the last login.
+    // non-empty userID is sent with its token: the account's own, else the one stored by the last login
+    // when it belongs to that user ID (or was stored without its owner).
     void Login(const std::string& userID, const std::string& facebookID);
     // Saves one of the account's own records (from GetSaveData) with the story keys just collected, as a
     // task on this object that retries after the network alert until the server accepts it; the keys
-    // join the account only then. A record that is not one of the account's sends nothing.
+    // join the account only then. While another save is still on its way, a save that gets through leaves
+    // the cached copy to it. A record that is not one of the account's sends nothing.
     void SaveBookStatus(const std::shared_ptr<ChapterStatus>& bookStatus,
                         std::optional<std::vector<KeyValuePair>> keys = std::nullopt);
     // Sends the save a former run left in "CACHEDSAVE" again, without keys. One that no longer reads as a
     // chapter record moves to "CACHEDSAVE_UNREADABLE" (or the first free "CACHEDSAVE_UNREADABLE_N") with a
-    // warning.
+    // warning. Saves that a server-side error left waiting for ever are given up: this one stands for them.
     void ReplayCachedSave();
     // Save tasks that have not yet been accepted by the server.
-    int PendingSaves() const { return *pendingSaves; }
+    int PendingSaves() const { return static_cast<int>(pendingSaves->size()); }
 
     // Applies the account reply: fields whose keys are present are overwritten, lists replaced whole. A
     // value that cannot be read keeps its field and logs one warning naming it. A reply that is not an
@@ -99,6 +103,18 @@ protected:
     void Awake() override;
 
 private:
+    // A save task not yet accepted by the server.
+    struct PendingSave {
+        std::shared_ptr<ChapterStatus> record;
+        // APICaller's count of server-side errors when the save began its current wait, for its request or
+        // for the player's "Okay". A server-side error swallows the call that got it and drops the alerts
+        // still queued, so a save that began waiting before one may never go on.
+        std::uint64_t waitingSinceServerErrors = 0;
+    };
+    using PendingList = std::vector<std::shared_ptr<PendingSave>>;
+
+    // Began its current wait before a later server-side error, which may have swallowed it.
+    static bool swallowed(const PendingSave& save);
     engine::Task doSaveBookToServer(std::shared_ptr<ChapterStatus> bookStatus,
                                     std::optional<std::vector<KeyValuePair>> keys);
     void onLoginReply(const std::string& text);
@@ -124,6 +140,7 @@ private:
     std::optional<std::vector<ActionData>> actionData;
     std::optional<std::vector<std::shared_ptr<ChapterStatus>>> bookStatusData;
     std::optional<std::vector<KeyValuePair>> bookDependencyData;
-    // Shared with the save tasks, which may end after the account when the engine shuts down.
-    std::shared_ptr<int> pendingSaves = std::make_shared<int>(0);
+    // In the order they started. Shared with the tasks, which may end after the account when the engine
+    // shuts down.
+    std::shared_ptr<PendingList> pendingSaves = std::make_shared<PendingList>();
 };

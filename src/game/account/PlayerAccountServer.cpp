@@ -12,11 +12,28 @@
 #include "game/server/Endpoints.h"
 #include "game/server/ServerOperations.h"
 
+namespace {
+
+std::uint64_t serverErrorsSoFar() {
+    APICaller* caller = APICaller::Instance();
+    return caller ? caller->ServerErrors() : 0;
+}
+
+}  // namespace
+
+bool PlayerAccount::swallowed(const PendingSave& save) {
+    return save.waitingSinceServerErrors < serverErrorsSoFar();
+}
+
 void PlayerAccount::Login(const std::string& userID, const std::string& facebookID) {
+    // A stored token goes only with its own account: the ID and the token are written at different
+    // moments, and another account's token would get this login refused on every start.
     std::string sentToken;
-    if (!userID.empty())
-        sentToken =
-            userID == user_id && !token.empty() ? token : engine::PlayerPrefs::GetString(PersistKey_Token);
+    if (!userID.empty() && userID == user_id && !token.empty())
+        sentToken = token;
+    else if (!userID.empty() && (!engine::PlayerPrefs::HasKey(PersistKey_TokenOwner) ||
+                                 engine::PlayerPrefs::GetString(PersistKey_TokenOwner) == userID))
+        sentToken = engine::PlayerPrefs::GetString(PersistKey_Token);
     engine::Handle<PlayerAccount> self(this);
     API_GetAccount::Call(
         userID, facebookID, sentToken,
@@ -42,8 +59,10 @@ void PlayerAccount::onLoginReply(const std::string& text) {
         loginFailed.Invoke(this, loginEventArgs{user_id});
         return;
     }
-    if (!token.empty())
+    if (!token.empty()) {
         engine::PlayerPrefs::SetString(PersistKey_Token, token);
+        engine::PlayerPrefs::SetString(PersistKey_TokenOwner, user_id);
+    }
     loginSuccess.Invoke(this, loginEventArgs{user_id});
 }
 
@@ -59,28 +78,53 @@ void PlayerAccount::SaveBookStatus(const std::shared_ptr<ChapterStatus>& bookSta
 
 engine::Task PlayerAccount::doSaveBookToServer(std::shared_ptr<ChapterStatus> bookStatus,
                                                std::optional<std::vector<KeyValuePair>> keys) {
-    // Counted down however the task ends, also when it is stopped with its host.
+    // Taken off the list however the task ends, also when it is stopped with its host.
     struct Pending {
-        std::shared_ptr<int> count;
-        explicit Pending(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+        std::shared_ptr<PendingList> list;
+        std::shared_ptr<PendingSave> entry = std::make_shared<PendingSave>();
+        Pending(std::shared_ptr<PendingList> l, std::shared_ptr<ChapterStatus> record) : list(std::move(l)) {
+            entry->record = std::move(record);
+            list->push_back(entry);
+        }
         Pending(const Pending&) = delete;
-        ~Pending() { --*count; }
-    } pending(pendingSaves);
+        ~Pending() { release(); }
+        void release() {
+            if (!list)
+                return;
+            std::erase(*list, entry);
+            list = nullptr;
+        }
+    } pending(pendingSaves, bookStatus);
     LoadingBar::ShowIcon();
     engine::PlayerPrefs::SetString(PersistKey_CachedSave, bookStatus->ToJsonText());
     const std::vector<KeyValuePair>* sentKeys = keys ? &*keys : nullptr;
     while (true) {
+        // A replay may have taken this save for swallowed while its alert still showed.
+        if (std::find(pendingSaves->begin(), pendingSaves->end(), pending.entry) == pendingSaves->end())
+            pendingSaves->push_back(pending.entry);
+        pending.entry->waitingSinceServerErrors = serverErrorsSoFar();
         // Built anew on every try, so a retry sends the record as it is by then.
         Operation_SaveChapter save(user_id, token, *bookStatus, sentKeys);
         co_await save;
         if (save.apiSuccess)
             break;
+        pending.entry->waitingSinceServerErrors = serverErrorsSoFar();
         co_await NetworkAlert::doShowAndWait();
     }
     if (keys)
         for (const KeyValuePair& pair : *keys)
             MergeKeyValue(pair.dependency_key, pair.dependency_value);
-    engine::PlayerPrefs::DeleteKey(PersistKey_CachedSave);
+    pending.release();
+    // Another save not yet through keeps the one cached slot, or closing the game now would lose it; one
+    // that can still get through by itself also keeps the icon up.
+    if (!pendingSaves->empty()) {
+        engine::PlayerPrefs::SetString(PersistKey_CachedSave, pendingSaves->back()->record->ToJsonText());
+        if (std::any_of(pendingSaves->begin(), pendingSaves->end(),
+                        [](const auto& other) { return !swallowed(*other); }))
+            co_return;
+    } else {
+        engine::PlayerPrefs::DeleteKey(PersistKey_CachedSave);
+    }
     LoadingBar::HideIcon();
 }
 
@@ -106,5 +150,8 @@ void PlayerAccount::ReplayCachedSave() {
     if (!record)
         return;
     record->ApplyJson(cached);
+    // A save that a server-side error swallowed waits for ever; its copy is the one sent now, or a later
+    // save's replaced it.
+    std::erase_if(*pendingSaves, [](const auto& other) { return swallowed(*other); });
     SaveBookStatus(record, std::nullopt);
 }

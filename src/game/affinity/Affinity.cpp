@@ -71,6 +71,9 @@ void Affinity::CheckAll() {
         }
     }
 
+    const std::string user = account ? account->UserID() : std::string();
+    std::erase_if(unlocksSent,
+                  [&](const auto& sent) { return sent.first == user && !keyValue(sent.second).empty(); });
     for (const auto& dictionary : unlockablesDictionaries) {
         if (!dictionary)
             continue;
@@ -78,9 +81,15 @@ void Affinity::CheckAll() {
             const int* score = slot(rule.AffinityTarget);
             if (!score || *score < rule.AffinityAmount || !keyValue(rule.key).empty())
                 continue;
+            // Every evaluation until the server answers would otherwise show the notice and save again,
+            // several times over at an affinity branch, which evaluates once per slot.
+            const std::pair<std::string, std::string> sent{user, rule.key};
+            if (std::find(unlocksSent.begin(), unlocksSent.end(), sent) != unlocksSent.end())
+                continue;
             if (NotificationBar* bar = NotificationBar::Instance())
                 bar->ShowText(UnlockNotice);
-            StoryKeys::SaveWithCurrentChapter(rule.key, UnlockedValue);
+            if (StoryKeys::SaveWithCurrentChapter(rule.key, UnlockedValue))
+                unlocksSent.push_back(sent);
             Unlocked.Invoke(rule.key);
         }
     }

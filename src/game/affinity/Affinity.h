@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Event.h"
@@ -40,8 +41,8 @@ public:
     // after it was completed; 3 after one completion and one restart.
     static int PlayThrough(const ChapterStatus& status);
 
-    // Recomputes characterScore and performs the unlocks it reaches. Until a save has been accepted the
-    // unlock key still reads as unset, so evaluations before that repeat the notice and the save.
+    // Recomputes characterScore and performs the unlocks it reaches. An unlock key reads as unset until
+    // the server has accepted its save, so the keys already sent are remembered and not sent again.
     void CheckAll();
     // CheckAll, then the score of that slot; 0 outside characterScore.
     int GetAffinity(int index);
@@ -57,4 +58,9 @@ public:
     // does not read is logged and leaves its list empty; false then. Entries for a slot beyond
     // characterScore are warned about (they never count).
     bool LoadBookDictionaries(const ContentReader& read, int book = 1);
+
+private:
+    // Unlock keys whose save is under way, with the player they were saved for; an entry goes once its
+    // key reads as set.
+    std::vector<std::pair<std::string, std::string>> unlocksSent;
 };

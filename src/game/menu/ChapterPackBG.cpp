@@ -18,12 +18,14 @@ engine::Color withAlpha(engine::Color c, float alpha) {
 void ChapterPackBG::SetActive(int index) {
     if (index < 0 || index >= static_cast<int>(BGs.size()))
         return;
-    if (engine::Image* old = activeBG.Get()) {
+    engine::Image* chosen = BGs[static_cast<std::size_t>(index)].Get();
+    // Choosing the background on show again keeps it: only one that is replaced drops away.
+    if (engine::Image* old = activeBG.Get(); old && old != chosen) {
         old->gameObject()->SetAsFirstSibling();
         engine().Tweens().Kill(old);
         engine::TweenColor(*old, withAlpha(old->color, 0), 0).SetDelay(VanishDelaySeconds);
     }
-    activeBG = BGs[static_cast<std::size_t>(index)];
-    if (engine::Image* next = activeBG.Get())
-        engine::TweenColor(*next, withAlpha(next->color, 1), FadeInSeconds);
+    activeBG = chosen;
+    if (chosen)
+        engine::TweenColor(*chosen, withAlpha(chosen->color, 1), FadeInSeconds);
 }

@@ -182,7 +182,7 @@ bool MainMenu::refuses(int resultCode) {
 
 engine::Task MainMenu::doGiveUp(int resultCode) {
     if (resultCode == ResultNotEnoughHeart) {
-        LoadingBar::HideIcon();
+        // The alert goes up over the busy icon, which stays until it is answered.
         auto pressed = std::make_shared<bool>(false);
         AlertPopup::ShowDefault({NetworkAlert::Title, NotEnoughDiamondsText, NetworkAlert::Button,
                                  [pressed] { *pressed = true; }});

@@ -28,8 +28,14 @@ std::string DailyReward::GainContent(std::int32_t hearts) {
 }
 
 void DailyReward::Start() {
-    playerAccount = PlayerAccount::Instance();
-    gameConfig = GameConfig::Instance();
+    takeServices();
+}
+
+void DailyReward::takeServices() {
+    if (!playerAccount)
+        playerAccount = PlayerAccount::Instance();
+    if (!gameConfig)
+        gameConfig = GameConfig::Instance();
 }
 
 void DailyReward::Update() {
@@ -65,6 +71,9 @@ void DailyReward::refill() {
 }
 
 void DailyReward::OpenRewardPopup(std::function<void()> callback) {
+    // A service made by this very press has not refilled yet, and the offer counts the claims left.
+    takeServices();
+    refill();
     PlayerAccount* account = PlayerAccount::Instance();
     GameConfig* config = GameConfig::Instance();
     const std::int32_t times = account ? account->DailyRewardTimes() : 0;

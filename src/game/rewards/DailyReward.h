@@ -49,6 +49,7 @@ protected:
     void Update() override;
 
 private:
+    void takeServices();
     void refill();
 
     bool rewardObtainable = false;

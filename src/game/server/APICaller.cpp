@@ -118,6 +118,7 @@ engine::Task APICaller::DoAPICall(APICall apiCall, DoneCallback doneCallBack, Er
     request.reset();
     ReplyReceived.Invoke(apiCall, reply);
     if (reply.status_code >= 1) {
+        ++serverErrors;
         engine::Log::Warning("APIcaller : APICall " + shownURL + ", server error : status_code " +
                              std::to_string(reply.status_code));
         co_await doServerError(reply.status_code);

@@ -65,6 +65,9 @@ public:
     // The call as a task: either callback may be empty.
     engine::Task DoAPICall(APICall apiCall, DoneCallback doneCallBack, ErrorCallback errorCallBack);
 
+    // Server-side errors handled so far: each one leaves the call that got it waiting for ever.
+    std::uint64_t ServerErrors() const { return serverErrors; }
+
     // Raised when a request is sent and when its reply (or failure) is in, before any callback runs.
     engine::Event<const APICall&> RequestSent;
     engine::Event<const APICall&, const APIReply&> ReplyReceived;
@@ -74,4 +77,6 @@ protected:
 
 private:
     engine::Task doServerError(std::int32_t statusCode);
+
+    std::uint64_t serverErrors = 0;
 };

@@ -14,8 +14,14 @@
 
 namespace {
 
-// The version and configuration replies may come as a JSON array holding the object.
+// The version and configuration replies may come as a JSON array holding the object. Blanks around the
+// text are dropped first: a server that ends its reply with a newline would otherwise have the newline
+// cut instead of the closing bracket, and no reply of it would ever read.
 std::string_view dropBrackets(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(blanks);
+    text = first == std::string_view::npos ? std::string_view()
+                                           : text.substr(first, text.find_last_not_of(blanks) - first + 1);
     if (!text.empty() && text.front() == '[')
         return text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view();
     return text;

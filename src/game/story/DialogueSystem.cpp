@@ -1,5 +1,7 @@
 #include "game/story/DialogueSystem.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -171,6 +173,10 @@ bool DialogueSystem::SkipToRow(int rowID) {
     SetCurrentRowIndex(0);
     const CommandBlock* lastSkipped = nullptr;
     int skipped = 0;
+    // A skip that goes on into another script may walk its rows too: each script counts once, so that
+    // scripts handing over to each other still run out.
+    std::vector<const DialogueScript*> entered;
+    long long rowsToWalk = 0;
     while (true) {
         CommandBlock* row = dialogText ? dialogText->Item(currentIndex) : nullptr;
         if (!row) {
@@ -179,7 +185,11 @@ bool DialogueSystem::SkipToRow(int rowID) {
         }
         if (row->ID == rowID)
             break;
-        if (skipped > dialogText->Count()) {
+        if (std::find(entered.begin(), entered.end(), dialogText) == entered.end()) {
+            entered.push_back(dialogText);
+            rowsToWalk += dialogText->Count();
+        }
+        if (skipped > rowsToWalk) {
             engine::Log::Error("Overflow!");
             return false;
         }

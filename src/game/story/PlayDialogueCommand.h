@@ -1,5 +1,6 @@
 #pragma once
-// Switches playback to another script: its first row plays at once, in the same row run.
+// Switches playback to another script: its first row plays at once, in the same row run. A fast-forward
+// only moves on to that row and goes on skipping from there.
 
 #include "game/story/Command.h"
 #include "game/story/CommandRegistry.h"
@@ -9,6 +10,6 @@ public:
     ScriptRef script;
 
     void Execute(engine::Component& host) override;
-    void Skip(engine::Component& host) override { Execute(host); }
+    void Skip(engine::Component& host) override;
     const char* TypeName() const override { return "PlayDialogueCommand"; }
 };

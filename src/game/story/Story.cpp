@@ -125,6 +125,7 @@ void Story::startPlayback() {
         if (Story* story = self.Get())
             story->UpdateProgress(rowid);
     });
+    DialogueScript* chapterScript = player->dialogText;
     const int resumeRow = currentBookStatus->chapter_index;
     if (resumeRow > 0) {
         if (player->SkipToRow(resumeRow)) {
@@ -135,7 +136,8 @@ void Story::startPlayback() {
         engine::Log::Warning("Story: row " + std::to_string(resumeRow) +
                              " of the saved progress is not in '" + bundle_name +
                              "'; the chapter starts from its first row");
-        player->SetCurrentRowIndex(0);
+        // The search may have gone on into another script, and past the end of one.
+        player->LoadScript(chapterScript);
         player->PlayRow();
         ChapterBegan.Invoke(*currentBookStatus, currentBookType, player->CurrentRowID(), false);
         return;
@@ -219,6 +221,9 @@ engine::Task Story::doCompleteChapter() {
     std::shared_ptr<ChapterStatus> record = account->GetSaveData(current->book_id, current->chapter_id);
     if (!record || record->progressStatus() != Progress::Playing) {
         engine::Log::Info("Story: the chapter is not being played, so there is nothing to complete");
+        // The chapter-complete effect took the menu button away; without it a CG replay has no way out.
+        if (currentBookType == ChapterType::Story || currentBookType == ChapterType::CG)
+            fadeInButton(MenuButton.Get());
         co_return;
     }
     const std::int32_t book = current->book_id;
@@ -236,7 +241,7 @@ engine::Task Story::doCompleteChapter() {
     }
     current->is_completed_chapter = true;
     current->complete_count += 1;
-    // The report is in; the icon would otherwise lie over the rate-us question.
+    // The report is in. A rate-us popup placed in the scene lies under the overlay, so the icon goes.
     LoadingBar::HideIcon();
     ChapterCompleted.Invoke(*current);
 

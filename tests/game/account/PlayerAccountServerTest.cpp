@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,13 @@ using engine::LogCapture;
 using engine::LogLevel;
 
 namespace {
+
+std::string field(const engine::FormFields& form, const std::string& name) {
+    for (const auto& [n, v] : form)
+        if (n == name)
+            return v;
+    return "<absent>";
+}
 
 struct LoginOutcome {
     int successes = 0;
@@ -85,6 +93,30 @@ TEST(PlayerAccountLogin, SendsTheStoredTokenOfAKnownAccountAndKeepsTheNewOne) {
     EXPECT_EQ(tokens, (std::multiset<std::string>{"stored", "fresh", ""}));
 }
 
+TEST(PlayerAccountLogin, AStoredTokenGoesOnlyWithTheAccountItBelongsTo) {
+    // The process may end after a login stored another account's token but before the flow stored its
+    // user ID; the next start then names the old account.
+    struct Case {
+        const char* owner;  // nullptr: stored before owners were kept
+        const char* sent;
+    };
+    const Case cases[] = {{"u-old", "stored"}, {"u-other", ""}, {nullptr, "stored"}};
+    for (const Case& c : cases) {
+        LogCapture log;
+        Peer peer([](const SeenRequest&) { return Peer::Reply{R"({"user_id": "u-old", "token": "t"})"}; });
+        UseServer(peer.Base());
+        Frames f;
+        engine::PlayerPrefs::SetString(PlayerAccount::PersistKey_Token, "stored");
+        if (c.owner)
+            engine::PlayerPrefs::SetString(PlayerAccount::PersistKey_TokenOwner, c.owner);
+        Operation_Login login("u-old", "");
+        ASSERT_TRUE(f.StepUntil([&] { return login.Done(); }));
+        ASSERT_EQ(peer.Requests().size(), 1u);
+        EXPECT_EQ(field(peer.Requests()[0].form, "token"), c.sent) << (c.owner ? c.owner : "no owner");
+        EXPECT_EQ(engine::PlayerPrefs::GetString(PlayerAccount::PersistKey_TokenOwner), "u-old");
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -105,13 +137,6 @@ struct SaveServer {
         return out;
     }
 };
-
-std::string field(const engine::FormFields& form, const std::string& name) {
-    for (const auto& [n, v] : form)
-        if (n == name)
-            return v;
-    return "<absent>";
-}
 
 // A game run on a device whose store outlives it.
 struct Device {
@@ -208,6 +233,101 @@ TEST(PlayerAccountSave, AFailedSendAlertsRetriesOnOkayAndANewStartReplaysTheCach
     EXPECT_EQ(field(saves[2], "dependency_data"), "") << "the keys are not part of the cached copy";
     EXPECT_EQ(restarted.account->GetSaveData(1, 2)->chapter_index, 41);
     EXPECT_EQ(restarted.account->GetKeyValue("route"), "0");
+}
+
+TEST(PlayerAccountSave, ASaveThatGetsThroughFirstLeavesTheCopyAndIconOfOneStillPending) {
+    LogCapture log;
+    engine::MemoryKeyValueStore store;
+    std::atomic<bool> chapterTwoDown{true};
+    Peer peer([&](const SeenRequest& seen) {
+        if (chapterTwoDown && field(seen.form, "chapter_id") == "2")
+            return Peer::Reply{"<html>Bad gateway</html>", 502};
+        return Peer::Reply{R"({"result": "ok", "result_code": 0})"};
+    });
+    Device device(peer.Base(), store);
+    auto stuck = device.account->GetSaveData(1, 2);
+    auto through = device.account->GetSaveData(1, 3);
+    stuck->chapter_index = 7;
+    device.account->SaveBookStatus(stuck, std::vector<KeyValuePair>{{"stuck", "1"}});
+    device.account->SaveBookStatus(through, std::vector<KeyValuePair>{{"through", "1"}});
+    ASSERT_TRUE(device.frames.StepUntil(
+        [&] { return device.overlays.Alert() && device.account->GetKeyValue("through") == "1"; }));
+    // The game could be closed now: the copy must be the save that has not got through.
+    EXPECT_EQ(ChapterStatus::FromJsonText(store.GetString(PlayerAccount::PersistKey_CachedSave)), *stuck);
+    EXPECT_TRUE(device.overlays.bar->ShowingIcon());
+    EXPECT_EQ(device.account->PendingSaves(), 1);
+
+    chapterTwoDown = false;
+    device.overlays.Alert()->Press("Okay");
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.account->PendingSaves() == 0; }));
+    EXPECT_FALSE(store.HasKey(PlayerAccount::PersistKey_CachedSave));
+    EXPECT_FALSE(device.overlays.bar->ShowingIcon());
+    EXPECT_EQ(device.account->GetKeyValue("stuck"), "1");
+}
+
+TEST(PlayerAccountSave, ASaveLostToAServerErrorKeepsItsCopyUntilTheReplayStandsForIt) {
+    LogCapture log;
+    engine::MemoryKeyValueStore store;
+    std::atomic<bool> maintenance{true};
+    Peer peer([&](const SeenRequest& seen) {
+        if (maintenance && field(seen.form, "chapter_id") == "2")
+            return Peer::Reply{R"({"result": "maintenance", "status_code": 102})"};
+        return Peer::Reply{R"({"result": "ok", "result_code": 0})"};
+    });
+    Device device(peer.Base(), store);
+    auto lost = device.account->GetSaveData(1, 2);
+    lost->chapter_index = 9;
+    device.account->SaveBookStatus(lost, std::vector<KeyValuePair>{{"lost", "1"}});
+    device.account->SaveBookStatus(device.account->GetSaveData(1, 3),
+                                   std::vector<KeyValuePair>{{"through", "1"}});
+    ASSERT_TRUE(device.frames.StepUntil(
+        [&] { return device.overlays.Alert() && device.account->GetKeyValue("through") == "1"; }));
+    ASSERT_EQ(device.overlays.Alert()->Content(), "The server is under maintenace!");
+    // The lost save never ends by itself: its copy waits for the next start, and it holds no icon.
+    EXPECT_EQ(ChapterStatus::FromJsonText(store.GetString(PlayerAccount::PersistKey_CachedSave)), *lost);
+    EXPECT_FALSE(device.overlays.bar->ShowingIcon());
+
+    maintenance = false;
+    device.overlays.Alert()->Press("Okay");
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.frames.h.engine().FindObject("LoginPage"); }));
+    device.account->ReplayCachedSave();
+    ASSERT_TRUE(device.frames.StepUntil([&] { return !store.HasKey(PlayerAccount::PersistKey_CachedSave); }));
+    device.frames.h.Step(30);
+    EXPECT_FALSE(store.HasKey(PlayerAccount::PersistKey_CachedSave));
+    EXPECT_EQ(device.account->PendingSaves(), 0);
+    EXPECT_FALSE(LoadingBar::IsLoading());
+}
+
+TEST(PlayerAccountSave, ASaveWhoseQueuedAlertAServerErrorDroppedIsGivenUpAtTheReplay) {
+    LogCapture log;
+    engine::MemoryKeyValueStore store;
+    std::atomic<bool> serverTrouble{true};
+    Peer peer([&](const SeenRequest& seen) {
+        if (serverTrouble && field(seen.form, "chapter_id") == "2")
+            return Peer::Reply{"<html>Bad gateway</html>", 502};
+        if (serverTrouble)
+            return Peer::Reply{R"({"result": "maintenance", "status_code": 102})"};
+        return Peer::Reply{R"({"result": "ok", "result_code": 0})"};
+    });
+    Device device(peer.Base(), store);
+    device.frames.h.Step();
+    AlertPopup::ShowDefault({"Earlier", "showing", "Fine", nullptr});
+    // The network alert of this save waits behind "Earlier"; the server-side error drops it.
+    device.account->SaveBookStatus(device.account->GetSaveData(1, 2));
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.overlays.popups->QueuedCount() == 1; }));
+    device.account->SaveBookStatus(device.account->GetSaveData(1, 3));
+    ASSERT_TRUE(device.frames.StepUntil([&] { return APICaller::Instance()->ServerErrors() == 1; }));
+    serverTrouble = false;
+    device.overlays.Alert()->Press("Fine");
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.overlays.Alert(); }));
+    ASSERT_EQ(device.overlays.Alert()->Content(), "The server is under maintenace!");
+    device.overlays.Alert()->Press("Okay");
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.frames.h.engine().FindObject("LoginPage"); }));
+
+    device.account->ReplayCachedSave();
+    ASSERT_TRUE(device.frames.StepUntil([&] { return device.account->PendingSaves() == 0; }));
+    EXPECT_FALSE(store.HasKey(PlayerAccount::PersistKey_CachedSave));
+    EXPECT_FALSE(LoadingBar::IsLoading());
 }
 
 TEST(PlayerAccountSave, ACachedSaveThatNoLongerReadsIsKeptAsideWithAWarning) {

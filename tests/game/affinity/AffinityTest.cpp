@@ -62,11 +62,14 @@ TEST_F(AffinityTest, ASlotOutsideTheScoresReadsAsZeroAfterEvaluating) {
     EXPECT_EQ(affinity->characterScore, (std::vector<int>{5, 0}));
 }
 
-TEST_F(AffinityTest, TheUnlockComesAtTheThresholdAndStopsOnceTheServerTookIt) {
+TEST_F(AffinityTest, TheUnlockComesOnceAtTheThresholdWhileItsSaveIsUnderWay) {
+    // The hidden chapter opens for either character; both reach it in the same evaluation.
     LoadTables(R"({"affinityKeys": [
         {"key": "a", "book": 1, "chapter": 3, "AffinityTarget": 1, "AffinityAmount": 9},
-        {"key": "b", "book": 1, "chapter": 3, "AffinityTarget": 1, "AffinityAmount": 1}], "Total": 10})",
-               R"({"unlockableKeys": [{"key": "hidden_1", "AffinityTarget": 1, "AffinityAmount": 10}]})");
+        {"key": "b", "book": 1, "chapter": 3, "AffinityTarget": 1, "AffinityAmount": 1},
+        {"key": "c", "book": 1, "chapter": 3, "AffinityTarget": 2, "AffinityAmount": 10}], "Total": 20})",
+               R"({"unlockableKeys": [{"key": "hidden_1", "AffinityTarget": 1, "AffinityAmount": 10},
+                                      {"key": "hidden_1", "AffinityTarget": 2, "AffinityAmount": 10}]})");
     std::vector<std::string> unlocked;
     affinity->Unlocked.Add([&](const std::string& key) { unlocked.push_back(key); });
 
@@ -75,21 +78,31 @@ TEST_F(AffinityTest, TheUnlockComesAtTheThresholdAndStopsOnceTheServerTookIt) {
     EXPECT_TRUE(notices.empty());
 
     SetKey("b", "1");
+    SetKey("c", "1");
     affinity->CheckAll();
     EXPECT_EQ(notices, (std::vector<std::string>{"You have unlocked a hidden chapter!"}));
     EXPECT_EQ(unlocked, (std::vector<std::string>{"hidden_1"}));
-    // Until the server has taken the key it still reads as unset, so an evaluation repeats the unlock.
+    // Until the server has taken the key it still reads as unset; evaluating again, as an affinity
+    // branch does once per slot, neither shows the notice nor saves again.
     EXPECT_EQ(account->GetKeyValue("hidden_1"), "");
     affinity->GetAffinity(0);
-    EXPECT_EQ(notices.size(), 2u);
+    affinity->GetAffinity(1);
 
     ASSERT_TRUE(KeyBecomes("hidden_1", "unlocked"));
-    EXPECT_EQ(server.SavedKeys(), (std::vector<std::string>{"hidden_1=unlocked", "hidden_1=unlocked"}));
     affinity->CheckAll();
-    affinity->GetAffinity(0);
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(unlocked.size(), 1u);
+    EXPECT_EQ(server.SavedKeys(), (std::vector<std::string>{"hidden_1=unlocked"}));
+
+    // Another player on the same device gets the unlock of their own.
+    account->ApplyAccountReply(nlohmann::json{{"user_id", "u2"},
+                                              {"bookStatusData", nlohmann::json::array()},
+                                              {"bookDependencyData", nlohmann::json::array()}});
+    GameStatus::Instance()->CurrentChapter = account->GetSaveData(1, 3);
+    SetKey("c", "1");
+    affinity->CheckAll();
     EXPECT_EQ(notices.size(), 2u);
     EXPECT_EQ(unlocked.size(), 2u);
-    EXPECT_EQ(server.Saves(), 2);
 }
 
 TEST_F(AffinityTest, TotalsAddUpOverEveryDictionary) {

@@ -66,7 +66,8 @@ TEST_F(FacebookLoginTest, AGrantedLoginLinksTheAccountAndDisablesTheButtonNextTi
     grantLogins(true);
     panel->LoginFacebook();
     ASSERT_TRUE(frames->StepUntil([&] { return loggedIn(); }));
-    EXPECT_EQ(social.LastPermissions(), SettingPanel::FacebookReadPermissions);
+    EXPECT_EQ(social.LastPermissions(),
+              (std::vector<std::string>{"public_profile", "email", "user_friends"}));
     EXPECT_EQ(PlayerPrefs::GetString(PlayerAccount::PersistKey_FacebookID), "100042");
     EXPECT_EQ(PlayerPrefs::GetString(PlayerAccount::PersistKey_UserID), userID);
     EXPECT_FALSE(LoadingBar::IsLoading());

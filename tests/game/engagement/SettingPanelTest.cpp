@@ -135,7 +135,10 @@ TEST_F(SettingPanelTest, VolumeChangesReachThePlayingMusic) {
     panel->sfxVolumeSlider->SetValue(0.4f);
     EXPECT_FLOAT_EQ(sound->BGMVolume, 0.2f);
     EXPECT_FLOAT_EQ(sound->SFXVolume, 0.4f);
-    harness.StepFor(SettingPanel::VolumeFadeSeconds);
+    // The music fades to its new volume over 2 s.
+    harness.StepFor(1);
+    EXPECT_GT(sound->activeTrack->Volume(), 0.2f);
+    harness.StepFor(1);
     EXPECT_FLOAT_EQ(sound->activeTrack->Volume(), 0.2f);
 }
 

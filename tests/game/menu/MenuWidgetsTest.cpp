@@ -173,7 +173,7 @@ TEST_F(MenuWidgetsTest, QuickClicksBounceFromTheRestScaleAndEndThere) {
     EXPECT_EQ(object->transform.localScale, (engine::Vec3{2, 2, 1}));
 }
 
-TEST_F(MenuWidgetsTest, ChoosingTheActiveBackgroundAgainMakesItVanish) {
+TEST_F(MenuWidgetsTest, ANewBackgroundFadesInOverTheOldOneAndChoosingTheShownOneAgainKeepsIt) {
     GameObject* holder = engine::CreateUIObject(eng, "Backgrounds", canvas);
     auto* switcher = holder->AddComponent<ChapterPackBG>();
     std::vector<engine::Image*> pictures;
@@ -198,10 +198,9 @@ TEST_F(MenuWidgetsTest, ChoosingTheActiveBackgroundAgainMakesItVanish) {
     EXPECT_EQ(pictures[1]->color.a, 0);
 
     switcher->SetActive(0);
-    harness.StepFor(0.15);
+    harness.StepFor(0.5);
     EXPECT_EQ(pictures[0]->color.a, 1);
-    harness.StepFor(0.05);
-    EXPECT_EQ(pictures[0]->color.a, 0);
+    EXPECT_EQ(switcher->ActiveBG(), pictures[0]);
 }
 
 TEST_F(MenuWidgetsTest, OnlyTheFirstSystemCanvasIsKept) {

@@ -32,26 +32,26 @@ protected:
 };
 
 TEST_F(NotificationBarTest, StartsParkedSlidesInAndLeavesFiveSecondsLater) {
-    EXPECT_FLOAT_EQ(barHeight(), NotificationBar::BarHiddenHeight);
-    EXPECT_FLOAT_EQ(iconHeight(), NotificationBar::IconHiddenHeight);
+    EXPECT_FLOAT_EQ(barHeight(), 264);
+    EXPECT_FLOAT_EQ(iconHeight(), 100);
     const double shownAt = eng.unscaledTime();
     NotificationBar::ShowNotification("You have unlocked a hidden chapter!");
     EXPECT_EQ(notice->TextLabel->Text(), "You have unlocked a hidden chapter!");
     // The bar waits 0.1 s before moving; the icon moves at once.
     stepTo(shownAt + 0.05);
-    EXPECT_FLOAT_EQ(barHeight(), NotificationBar::BarHiddenHeight);
-    EXPECT_LT(iconHeight(), NotificationBar::IconHiddenHeight);
+    EXPECT_FLOAT_EQ(barHeight(), 264);
+    EXPECT_LT(iconHeight(), 100);
     stepTo(shownAt + 0.6);
-    EXPECT_FLOAT_EQ(barHeight(), NotificationBar::BarShownHeight);
-    EXPECT_FLOAT_EQ(iconHeight(), NotificationBar::IconShownHeight);
+    EXPECT_FLOAT_EQ(barHeight(), 95);
+    EXPECT_FLOAT_EQ(iconHeight(), -55);
     // The stay is counted in real time: a pause of the game does not lengthen it.
     eng.SetTimeScale(0);
     stepTo(shownAt + 4.9);
     eng.SetTimeScale(1);
-    EXPECT_FLOAT_EQ(barHeight(), NotificationBar::BarShownHeight);
+    EXPECT_FLOAT_EQ(barHeight(), 95);
     stepTo(shownAt + 5.6);
-    EXPECT_FLOAT_EQ(barHeight(), NotificationBar::BarHiddenHeight);
-    EXPECT_FLOAT_EQ(iconHeight(), NotificationBar::IconHiddenHeight);
+    EXPECT_FLOAT_EQ(barHeight(), 264);
+    EXPECT_FLOAT_EQ(iconHeight(), 100);
 }
 
 TEST_F(NotificationBarTest, ASecondNoticeReplacesTheTextAtOnceAndHidesWithTheFirstOnesTimer) {
@@ -64,12 +64,12 @@ TEST_F(NotificationBarTest, ASecondNoticeReplacesTheTextAtOnceAndHidesWithTheFir
     EXPECT_EQ(notice->TextLabel->Text(), "second");
     EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
     stepTo(firstAt + 4.9);
-    EXPECT_FLOAT_EQ(barHeight(), NotificationBar::BarShownHeight);
+    EXPECT_FLOAT_EQ(barHeight(), 95);
     // 2 s after the second notice, the first one's hide takes the bar away.
     stepTo(firstAt + 5.5);
-    EXPECT_FLOAT_EQ(barHeight(), NotificationBar::BarHiddenHeight);
+    EXPECT_FLOAT_EQ(barHeight(), 264);
     stepTo(firstAt + 9);
-    EXPECT_FLOAT_EQ(barHeight(), NotificationBar::BarHiddenHeight);
+    EXPECT_FLOAT_EQ(barHeight(), 264);
 }
 
 }  // namespace

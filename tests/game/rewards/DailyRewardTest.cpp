@@ -127,6 +127,8 @@ TEST_F(DailyRewardTest, TheOfferTitleCountsTheClaimsLeftAndItsContentIsTheAmount
     reward->OpenRewardPopup(nullptr);
     frames->h.StepFor(0.5);
     EXPECT_EQ(overlays->popups->ActivePopup()->Content(), "5");
+    EXPECT_EQ(overlays->popups->ActivePopup()->Buttons(),
+              (std::vector<std::string>{"Watch now", "Maybe next time"}));
 }
 
 TEST_F(DailyRewardTest, TheCountdownRunsToTheRefreshTimeAndThenTheAllowanceRefills) {
@@ -146,7 +148,7 @@ TEST_F(DailyRewardTest, TheCountdownRunsToTheRefreshTimeAndThenTheAllowanceRefil
     EXPECT_EQ(account->DailyRewardTimes(), 1);
     frames->h.StepFor(1);
     EXPECT_EQ(account->DailyRewardTimes(), 3);
-    EXPECT_EQ(reward->Countdown(), DailyReward::IdleCountdown);
+    EXPECT_EQ(reward->Countdown(), 9999999);
 
     // A full allowance is left alone, and a refresh time that cannot be read refills nothing.
     account->SetDailyRewardTimes(0);
@@ -190,7 +192,9 @@ TEST_F(DailyRewardTest, AWatchedVideoIsReportedAndTheGainConfirmed) {
     frames->h.engine().CreateObject("DailyRewardButton")->AddComponent<DailyRewardButton>()->Press();
     answer("Collect Free Diamonds! (3/3)", DailyReward::WatchButton);
     // The primary network's video rewards at its impression; the claim goes to the server meanwhile.
-    answer(DailyReward::GainTitle, DailyReward::OkayButton);
+    waitFor("Free Diamonds");
+    EXPECT_EQ(overlays->popups->ActivePopup()->Content(), "You have earned 5 free diamonds!");
+    answer(DailyReward::GainTitle, "Okay");
     EXPECT_EQ(account->KeyCount(), balance + 5);
     EXPECT_EQ(account->DailyRewardTimes(), 2);
     EXPECT_EQ(claimsSeenByServer(), 1);
@@ -210,7 +214,9 @@ TEST_F(DailyRewardTest, AVideoNotWatchedToTheEndIsNotReported) {
     reward->OpenRewardPopup(nullptr);
     frames->h.StepFor(1.5);
     answer("Collect Free Diamonds! (3/3)", DailyReward::WatchButton);
-    answer(DailyReward::CanceledTitle, DailyReward::OkayButton);
+    waitFor("Ads canceled");
+    EXPECT_EQ(overlays->popups->ActivePopup()->Content(), "");
+    answer(DailyReward::CanceledTitle, "Okay");
     EXPECT_EQ(account->DailyRewardTimes(), 3);
     EXPECT_EQ(claimsSeenByServer(), 0);
 }

@@ -50,6 +50,7 @@ TEST(Operation_CheckGameVersion, ReadsTheVersionTable) {
         {"maintenance page", false, true, true},
         {"[]", false, true, true},
         {R"({"aos_version": 104, "is_maintenance": true})", true, false, true},
+        {"[{\"aos_version\": \"1.0.5\"}]\r\n", true, true, false},
     };
     for (const Case& c : cases) {
         Canned server(c.reply);

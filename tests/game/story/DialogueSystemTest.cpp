@@ -172,6 +172,31 @@ TEST(DialogueSystem, PlayDialogueContinuesWithTheOtherScriptInTheSameRun) {
     EXPECT_EQ(ds.CurrentRowID(), 60);
 }
 
+// A fast-forward that passes the switch to another script goes on skipping in it: nothing of that
+// script plays on the way, so no line end left running confirms the target row a second time, and the
+// rows skipped before the switch count against both scripts' rows, not the shorter one's alone.
+TEST(DialogueSystem, SkippingPastAScriptSwitchPlaysOnlyTheTargetRow) {
+    std::map<std::string, std::string> files = {
+        {"main", ScriptJson({{1, LineEnd()},
+                             {2, LineEnd()},
+                             {3, LineEnd()},
+                             {4, R"({"type": "PlayDialogueCommand", "script": "side"})"}})},
+        {"side", ScriptJson({{50, LineEnd()}, {60, LineEnd()}, {70, LineEnd()}})},
+    };
+    ScriptLibrary library([&](const std::string& n) { return std::optional<std::string>(files.at(n)); });
+    StoryScene scene;
+    auto& ds = *scene.system;
+    ds.LoadScript(library.Load("main"));
+    scene.events.clear();
+    ASSERT_TRUE(ds.SkipToRow(60));
+    EXPECT_EQ(ds.dialogText, library.Find("side"));
+    scene.h.Step(200);
+    EXPECT_EQ(scene.events, (Events{"RowDone 1 @0", "RowDone 2 @0", "RowDone 3 @0", "RowDone 50 @0",
+                                    "RowPlaying 60 @0", "RowDone 60 @90"}));
+    EXPECT_EQ(ds.CurrentRowID(), 70);
+    EXPECT_TRUE(ds.Ready());
+}
+
 TEST(DialogueSystem, ChainsThatComeBackToARowStopWithOneErrorAndWaitForATap) {
     const std::string loopBack = LineEnd(R"("delay": 0, "auto": true, "nextDesID": 1)");
     const std::string chainOn = LineEnd(R"("delay": 0, "auto": true)");
