@@ -275,11 +275,11 @@ TEST(HostileArchive, ArchivesWhoseStructureLiesDoNotOpen) {
         {"cut before its end record", good.substr(0, good.size() - 1)},
         {"cut in half", good.substr(0, good.size() / 2)},
         {"only a local header", good.substr(0, 30)},
-        {"a directory past the end", build({storedEntry("a.png", "x")}, {.dirOffset = 0x7ffffff0})},
-        {"a directory inside the data", build({storedEntry("a.png", "xxxxxxxxxx")}, {.dirOffset = 30})},
-        {"more entries than the directory holds", build({storedEntry("a.png", "x")}, {.count = 65535})},
+        {"a directory past the end", build({storedEntry("a.png", "x")}, {std::nullopt, 0x7ffffff0})},
+        {"a directory inside the data", build({storedEntry("a.png", "xxxxxxxxxx")}, {std::nullopt, 30})},
+        {"more entries than the directory holds", build({storedEntry("a.png", "x")}, {65535, std::nullopt})},
         {"the same name twice", build({storedEntry("dup.png", "1"), storedEntry("dup.png", "2")})},
-        {"an end record alone that claims entries", build({}, {.count = 3})},
+        {"an end record alone that claims entries", build({}, {3, std::nullopt})},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -67,9 +67,10 @@ TEST(DamagedFont, CutOrLyingFontFilesFallBackOrReadAndTextStillLaysOut) {
         LogCapture log;
         FontLibrary library;
         const FontFaceId face = library.LoadFace(path);
-        if (library.IsFallback(face))
+        if (library.IsFallback(face)) {
             EXPECT_TRUE(log.ContainsSubstring(LogLevel::Error, "cannot read font file '" + path + "'"))
                 << c.label;
+        }
         for (char32_t ch : {U'A', U'g', U'\u00e9', U'\u4e2d'}) {
             const GlyphMetrics metrics = library.GetGlyphMetrics(face, 24, ch);
             EXPECT_TRUE(std::isfinite(metrics.advance)) << c.label;
