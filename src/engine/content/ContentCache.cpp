@@ -78,13 +78,15 @@ bool ContentCache::Store(std::string_view url, const Hash128& version, std::stri
         Log::Warning("Content cache: cannot store '" + target.string() + "'");
         return false;
     }
-    // Older versions of the same URL are never asked for again.
+    // Older versions of the same URL are never asked for again, and half-written copies left by a run
+    // that stopped while storing are never finished.
     const std::string prefix = urlKey(url) + "-";
     const std::string keep = target.filename().string();
     for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
          it.increment(error)) {
         const std::string file = it->path().filename().string();
-        if (file.starts_with(prefix) && file.ends_with(".zip") && file != keep) {
+        const bool copy = file.ends_with(".zip") || file.find(".zip.part") != std::string::npos;
+        if (file.starts_with(prefix) && copy && file != keep) {
             std::error_code ignored;
             fs::remove(it->path(), ignored);
         }

@@ -79,10 +79,15 @@ TEST(ContentCache, NamesFilesByHashUnderTheUserCacheFolder) {
     EXPECT_FALSE(ContentCache::Contains(url, v2));
     EXPECT_EQ(ContentCache::Read(url, v1), "first");
     ASSERT_TRUE(ContentCache::Store("http://other/", v1, "other"));
+    // A copy half written by a run that stopped while storing is never read, and goes with the next store.
+    const std::string halfWritten = ContentCache::PathOf(url, v2) + ".part99999";
+    std::ofstream(halfWritten, std::ios::binary) << "PK\3\4half";
+    EXPECT_FALSE(ContentCache::Contains(url, v2));
     // A new version of the same URL replaces the old one; other URLs stay.
     ASSERT_TRUE(ContentCache::Store(url, v2, "second"));
     EXPECT_FALSE(ContentCache::Contains(url, v1));
     EXPECT_EQ(ContentCache::Read(url, v2), "second");
+    EXPECT_FALSE(std::filesystem::exists(halfWritten));
     EXPECT_TRUE(ContentCache::Contains("http://other/", v1));
     ContentCache::Remove(url, v2);
     EXPECT_FALSE(ContentCache::Contains(url, v2));
