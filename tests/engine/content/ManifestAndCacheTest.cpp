@@ -53,6 +53,11 @@ TEST(AssetBundleManifest, RoundTripsAndRefusesWhatCouldNameAPath) {
              {"{\"bundles\": {\"a\": {\"hash\": " + hash + ", \"dependencies\": [\"a\"]}}}",
               "bundles.a.dependencies: must be a list of archive names"},
              {"{\"bundles\": ", "invalid JSON"},
+             {"{\"bundles\": {\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}}",
+              "bundles.a: must be an object"},
+             {"{\"bundles\": {\"a\": {\"hash\": 1e999}}}", "invalid JSON"},
+             {"{\"bundles\": {\"a\": {\"hash\": 12345678901234567890123456789012}}}",
+              "bundles.a.hash: must be 32 hex digits"},
          }) {
         EXPECT_FALSE(AssetBundleManifest::FromJson(c.json, error)) << c.json;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
