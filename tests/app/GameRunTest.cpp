@@ -389,6 +389,57 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
     EXPECT_EQ(volumes, (std::vector<double>{0.4, 0.7})) << transcript;
 }
 
+TEST_F(GameRun, AChapterLeftByClosingTheGameResumesAtTheRowItReached) {
+    options.contentDir = VELORATH_DEMO_BUNDLES;
+    options.catalogPath = std::string(VELORATH_SOURCE_DIR) + "/content/catalog.json";
+    start();
+    // The run ends in the prologue some rows after the name prompt, the last save before it.
+    const auto first = run({"--press", "StartButton@0.5", "--answer", "EULA=Okay", "--answer",
+                            "Facebook Login=No", "--answer", "Welcome!=Agree", "--prompt", "Robin",
+                            "--tap-every", "2", "--profile", "ada", "--max-seconds", "18"});
+    const auto rows = named(first, "RowPlaying");
+    ASSERT_FALSE(rows.empty()) << transcript;
+    const int reached = rows.back()["row"];
+    const auto prompt = find(first, 0, {{"event", "PopupClosed"}, {"button", "Confirm"}});
+    ASSERT_LT(prompt, first.size()) << transcript;
+    ASSERT_LT(find(first, prompt, {{"event", "RowPlaying"}, {"row", reached}}), first.size())
+        << "the run should read on past the prompt\n"
+        << transcript;
+    const auto saved = named(first, "Saved");
+    ASSERT_FALSE(saved.empty()) << transcript;
+    EXPECT_EQ(saved.back()["reason"], "quit");
+    EXPECT_EQ(saved.back()["chapter_index"], reached);
+    EXPECT_EQ(first.back()["event"], "Stopped");
+
+    std::string userID, token;
+    {
+        auto store = profile("ada");
+        userID = store->GetString(PlayerAccount::PersistKey_UserID);
+        token = store->GetString(PlayerAccount::PersistKey_Token);
+        EXPECT_FALSE(store->HasKey(PlayerAccount::PersistKey_CachedSave)) << "the save got through";
+    }
+    httplib::Client client("127.0.0.1", server->Port());
+    auto account = client.Post("/Vantrel/public/index.php/v1/acc/getAccount",
+                               httplib::Params{{"user_id", userID},
+                                               {"facebook_id", ""},
+                                               {"token", token},
+                                               {"app_version", "1.0.0"},
+                                               {"platform_type", "Android"},
+                                               {"language_code", "en"}});
+    ASSERT_TRUE(account && account->status == 200) << (account ? account->body : "no reply");
+    int serverRow = 0;
+    for (const auto& record : nlohmann::json::parse(account->body).value("bookStatusData", nlohmann::json()))
+        if (record.value("book_id", -1) == 0 && record.value("chapter_id", -1) == 1)
+            serverRow = record.value("chapter_index", 0);
+    EXPECT_EQ(serverRow, reached) << account->body;
+
+    const auto next = run({"--press", "StartButton@0.5", "--profile", "ada", "--max-seconds", "6"});
+    const auto chapters = named(next, "Chapter");
+    ASSERT_EQ(chapters.size(), 1u) << transcript;
+    EXPECT_EQ(chapters[0]["row"], reached);
+    EXPECT_EQ(chapters[0]["resumed"], true);
+}
+
 TEST_F(GameRun, AGrantedSocialLoginSendsItsUserIDWithTheNewAccount) {
     start();
     engine::Settings::Current().Set("SOCIAL_LOGIN_USER_ID", "100000000000042");
