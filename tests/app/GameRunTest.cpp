@@ -265,7 +265,7 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
                           "--press", "SettingsButton@168", "--slide", "MusicSlider=0.4@169.5",
                           "--slide", "SFXSlider=0.7@170", "--press", "NotificationToggle@170.5",
                           "--press", "SettingsCloseButton@171", "--press", "GalleryButton@173",
-                          "--press", "bk101_ch1@177", "--press", "MenuButton@194",
+                          "--press", "bk101_ch1@177", "--press", "MenuButton@194", "--press", "BackButton@197",
                           "--max-seconds", "198"});
     // clang-format on
     // The key moments, each after the one before.
@@ -324,13 +324,15 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
              {{"event", "NotificationSetting"}, {"on", false}},
              {{"event", "MenuState"}, {"state", "UIState_Main_Main"}},
              {{"event", "VolumeSaved"}, {"music", 0.4}, {"sfx", 0.7}},
-             // The CG the chapter unlocked plays from the gallery, and its menu button leads back there.
+             // The CG the chapter unlocked plays from the gallery, and its menu button leads back there,
+             // where the back button leads on to the main screen.
              {{"event", "Chapter"}, {"book", 101}, {"chapter", 1}, {"type", "cg"}},
              {{"event", "ScriptEnd"}},
              {{"event", "Press"}, {"button", "MenuButton"}, {"landed", true}},
              {{"event", "GoMenu"}},
              {{"event", "Scene"}, {"name", "MainMenu"}},
              {{"event", "MenuState"}, {"state", "UIState_Main_Gallery"}},
+             {{"event", "MenuState"}, {"state", "UIState_Main_Main"}},
          }) {
         const std::size_t found = find(all, at, step);
         ASSERT_LT(found, all.size()) << step << " after event " << at << " in\n" << transcript;
