@@ -9,6 +9,7 @@
 
 #include "app/ContentSourceTree.h"
 #include "engine/AssetFolders.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/content/ArchiveWriter.h"
 #include "engine/content/AssetBundleManifest.h"
@@ -210,6 +211,13 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, st
         std::optional<std::string> text = readFile(path);
         if (!text) {
             report.add(true, path.string() + ": error: cannot be read");
+            continue;
+        }
+        // A file that is not JSON is reported at its fault, as a compiler would, whatever kind it is.
+        if (std::optional<engine::JsonFault> fault = engine::FindJsonFault(*text)) {
+            const engine::TextPosition at = engine::JsonLocator(*text).Position(fault->offset);
+            report.add(true, path.string() + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+                                 ": error: not valid JSON: " + fault->message);
             continue;
         }
         std::string error;

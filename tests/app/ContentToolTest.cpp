@@ -146,6 +146,9 @@ TEST_F(ContentTool, ErrorsNameTheFileRowAndCommandAndStopTheBuild) {
                      "\"FadeToPinkCommand\""},
              {{row(10, "bg/park"), row(10, "bg/park")},
               file + ":1:232: error: row 10: field \"ID\" is already used by the row at position 0"},
+             // A missing comma between two rows: the place is the second row's brace.
+             {{row(10, "bg/park") + " " + row(20, "bg/park")},
+              file + ":1:224: error: not valid JSON: missing ',' between array elements"},
          }) {
         writeChapter(c.rows);
         ToolResult result = pack();
