@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -388,7 +389,14 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::string& path, Dura
     }
     std::unique_ptr<SqliteStorage> storage(new SqliteStorage(path, durability));
     try {
+        std::error_code ec;
+        const bool existed = std::filesystem::exists(path, ec);
         auto connection = storage->openConnection();
+        // Every account's token is in this file: a new one is the owner's alone, and SQLite gives its
+        // journals the same mode.
+        if (!existed)
+            std::filesystem::permissions(
+                path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
         // The file switches to WAL once and stays so; every later connection finds it in WAL mode.
         std::string mode;
         {

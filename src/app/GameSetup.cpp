@@ -11,20 +11,11 @@
 #include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Settings.h"
+#include "engine/net/UrlEncoding.h"
 #include "engine/services/SocialLogin.h"
 #include "scenes/GameScenes.h"
 #include "scenes/PersistentOverlay.h"
 #include "scenes/SceneButtons.h"
-
-namespace {
-
-std::string withSlash(std::string url) {
-    if (!url.ends_with('/'))
-        url += '/';
-    return url;
-}
-
-}  // namespace
 
 bool ParsePress(const std::string& text, PressAt& out) {
     const std::size_t at = text.rfind('@');
@@ -109,9 +100,10 @@ GameSetup::GameSetup(const std::string& profile, const std::string& server, cons
                             : engine::SqliteKeyValueStore::Open(engine::DefaultProfileStorePath(profile));
     engine::PlayerPrefs::SetStore(store.get());
     engine::Settings& settings = engine::Settings::Current();
-    settings.Set("GAME_SERVER_URL", withSlash(server));
-    settings.Set("ASSETBUNDLE_SERVER_URL",
-                 contentUrl.empty() ? withSlash(server) + "vantrel2bundle/" : withSlash(contentUrl));
+    settings.Set("GAME_SERVER_URL", engine::WithTrailingSlash(server));
+    settings.Set("ASSETBUNDLE_SERVER_URL", contentUrl.empty()
+                                               ? engine::WithTrailingSlash(server) + "vantrel2bundle/"
+                                               : engine::WithTrailingSlash(contentUrl));
 }
 
 GameSetup::~GameSetup() {

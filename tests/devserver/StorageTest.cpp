@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,16 @@ TEST(StorageTest, ConcurrentFirstLoginsWithOneFacebookIdMakeOneAccount) {
     for (const std::string& id : ids)
         EXPECT_EQ(id, ids[0]);
     EXPECT_FALSE(ids[0].empty());
+}
+
+TEST(StorageTest, ANewDatabaseHoldingTheTokensIsTheOwnersAlone) {
+    ServerHarness harness;
+    harness.NewAccount();
+    const std::string path = harness.Options().dbPath;
+    constexpr auto othersAndGroup = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+    for (const std::string& file : {path, path + "-wal"})
+        EXPECT_EQ(std::filesystem::status(file).permissions() & othersAndGroup, std::filesystem::perms::none)
+            << file;
 }
 
 TEST(StorageTest, AStoreFaultIsAnsweredWithTextNoEndpointDecodes) {

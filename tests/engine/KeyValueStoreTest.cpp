@@ -216,6 +216,21 @@ TEST(SqliteKeyValueStoreTest, KeepsValuesAcrossReopenAndCreatesDirectories) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
+TEST(SqliteKeyValueStoreTest, ANewStoreAndTheFoldersItMakesAreTheOwnersAlone) {
+    ScratchDir dir;
+    fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    const std::string path = dir.File("profiles/ada.sqlite");
+    auto store = SqliteKeyValueStore::Open(path);
+    ASSERT_NE(dynamic_cast<SqliteKeyValueStore*>(store.get()), nullptr);
+    store->SetString("TOKEN", "secret");
+    constexpr fs::perms othersAndGroup = fs::perms::group_all | fs::perms::others_all;
+    for (const std::string& file : {path, path + "-wal", dir.File("profiles")})
+        EXPECT_EQ(fs::status(file).permissions() & othersAndGroup, fs::perms::none) << file;
+    // A folder that was there before keeps its own mode.
+    EXPECT_NE(fs::status(dir.path).permissions() & othersAndGroup, fs::perms::none);
+}
+
 TEST(SqliteKeyValueStoreTest, EveryChangeIsCommittedAtOnce) {
     // A second connection sees each change while the first is still open, so nothing waits in a
     // transaction that a killed process would lose.

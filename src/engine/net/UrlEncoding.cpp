@@ -46,4 +46,10 @@ std::string EncodeForm(const FormFields& fields) {
     return out;
 }
 
+std::string WithTrailingSlash(std::string url) {
+    if (!url.empty() && !url.ends_with('/'))
+        url += '/';
+    return url;
+}
+
 }  // namespace engine

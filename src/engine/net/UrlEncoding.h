@@ -18,4 +18,8 @@ std::string UrlEncode(std::string_view text);
 // "name=value&name=value" in the fields' order, each side encoded with UrlEncode.
 std::string EncodeForm(const FormFields& fields);
 
+// A base URL that paths are appended to, ending in "/" (a setting written without it would otherwise
+// make every address wrong); an empty one stays empty.
+std::string WithTrailingSlash(std::string url);
+
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -75,6 +76,10 @@ std::optional<SqliteOpenFailure> TryOpen(const std::string& path, const SqliteSe
 
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The stores hold the player's account ID and access token: a new file is the owner's alone, and
+    // SQLite gives its journals the same mode.
+    if (rc == SQLITE_OK && !existed)
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
     std::optional<SqliteOpenFailure> failure;
     if (rc != SQLITE_OK) {
         failure = SqliteFailure(db, rc, "opening the file");
@@ -164,8 +169,18 @@ SqliteOpenResult OpenSqliteFile(const std::string& path, std::string_view what, 
         return {nullptr, "has no path"};
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty())
+    if (!parent.empty()) {
+        // Folders made here are the owner's alone; folders that were there already are left as they are.
+        std::vector<fs::path> made;
+        for (fs::path at = parent; !at.empty() && !fs::exists(at, ec); at = at.parent_path()) {
+            made.push_back(at);
+            if (at == at.parent_path())
+                break;
+        }
         fs::create_directories(parent, ec);
+        for (const fs::path& folder : made)
+            fs::permissions(folder, fs::perms::owner_all, ec);
+    }
 
     sqlite3* db = nullptr;
     std::optional<SqliteOpenFailure> failure = TryOpen(path, setup, discard, db);

@@ -9,6 +9,7 @@
 #include "engine/content/AssetName.h"
 #include "engine/content/ContentCache.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/UrlEncoding.h"
 #include "game/account/GameConfig.h"
 #include "game/content/AssetBundlesUtility.h"
 
@@ -37,7 +38,7 @@ void AssetBundleManager::Awake() {
 }
 
 std::string AssetBundleManager::ASSETBUNDLE_SERVER_URL() {
-    return engine::Settings::Current().GetString("ASSETBUNDLE_SERVER_URL", "");
+    return engine::WithTrailingSlash(engine::Settings::Current().GetString("ASSETBUNDLE_SERVER_URL", ""));
 }
 
 std::string AssetBundleManager::BUNDLE_PATCH_VERSION() {

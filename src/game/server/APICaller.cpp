@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/UrlEncoding.h"
 #include "game/account/RecordJson.h"
 #include "game/content/LoadingBar.h"
 #include "game/content/SceneLoader.h"
@@ -47,7 +48,7 @@ void APICaller::Awake() {
 }
 
 std::string APICaller::GAME_SERVER_URL() {
-    return engine::Settings::Current().GetString("GAME_SERVER_URL");
+    return engine::WithTrailingSlash(engine::Settings::Current().GetString("GAME_SERVER_URL"));
 }
 
 std::string APICaller::RequestURL(std::string_view path) {

@@ -44,7 +44,10 @@ void SoundManager::ChangeBGMusic(engine::AudioClipRef clip, float fadeDuration) 
         if (old->Clip() == clip)
             return;
     }
-    MusicChanged.Invoke(clip.get(), duration);
+    // A change the pool cannot serve still fades the old music out: what is heard is silence.
+    const bool starts = clip && !idleTracks.empty();
+    if (starts || activeTrack)
+        MusicChanged.Invoke(starts ? clip.get() : nullptr, duration);
     if (engine::AudioSource* old = activeTrack.Get()) {
         engine::Handle<engine::AudioSource> oldTrack = activeTrack;
         engine::Handle<SoundManager> self(this);

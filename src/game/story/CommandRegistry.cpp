@@ -33,17 +33,6 @@ std::string floatText(float value) {
     return std::string(buffer, result.ptr);
 }
 
-bool readScriptNumber(JsonValue v, double& out, ReadContext& ctx) {
-    if (!v.GetNumber(out))
-        return ctx.Refuse("must be a number");
-    const double size = std::fabs(out);
-    if (!(size <= kLargestScriptNumber))
-        return ctx.Refuse("must be a number from -1000000 to 1000000");
-    if (size != 0 && size < kSmallestScriptNumber)
-        return ctx.Refuse("must be 0 or at least 0.000001 in size");
-    return true;
-}
-
 // Reads [x, y] or [x, y, z] into `out`, keeping what is not given.
 bool readNumbers(JsonValue v, float* out, std::size_t minCount, std::size_t maxCount, ReadContext& ctx) {
     const std::string shape = minCount == maxCount ? "an array of " + std::to_string(minCount) + " numbers"
@@ -55,7 +44,7 @@ bool readNumbers(JsonValue v, float* out, std::size_t minCount, std::size_t maxC
     return v.ForEachElement([&](JsonValue item, std::size_t index) {
         ctx.path.push_back({{}, static_cast<int>(index)});
         double d;
-        if (!readScriptNumber(item, d, ctx))
+        if (!field_detail::readScriptNumber(item, d, ctx))
             return false;
         out[index] = static_cast<float>(d);
         ctx.path.pop_back();
@@ -76,13 +65,7 @@ std::size_t characterCount(std::string_view text) {
 
 }  // namespace
 
-std::size_t JsonValue::Size() const {
-    if (!IsArray())
-        return 0;
-    // The parser keeps counts up to 0xFFFFFF; longer arrays are counted.
-    const std::size_t count = static_cast<std::size_t>((tape[index] >> 32) & 0xFFFFFF);
-    if (count < 0xFFFFFF)
-        return count;
+std::size_t JsonValue::countElements() const {
     std::size_t size = 0;
     ForEachElement([&](JsonValue, std::size_t) {
         ++size;
@@ -108,6 +91,15 @@ ScriptDiagnostic ReadContext::Here(Severity severity, std::string text) const {
                                           : engine::JsonPathStep::Key(step.key));
     d.text = std::move(text);
     return d;
+}
+
+bool ReadContext::Refuse(const char* message) {
+    error = message;
+    return false;
+}
+
+void ReadContext::Warn(const char* text) const {
+    Warn(std::string(text));
 }
 
 void ReadContext::Warn(std::string text) const {
@@ -142,14 +134,6 @@ std::string withRange(std::string schema, const FieldSpec& spec) {
 
 }  // namespace field_detail
 
-bool FieldType<float>::Read(JsonValue v, float& out, ReadContext& ctx) {
-    double d;
-    if (!readScriptNumber(v, d, ctx))
-        return false;
-    out = static_cast<float>(d);
-    return true;
-}
-
 std::string FieldType<float>::Schema() {
     return numberSchema();
 }
@@ -158,71 +142,41 @@ std::string FieldType<float>::Json(const float& value) {
     return floatText(value);
 }
 
-bool FieldType<double>::Read(JsonValue v, double& out, ReadContext& ctx) {
-    return readScriptNumber(v, out, ctx);
-}
-
 std::string FieldType<double>::Json(const double& value) {
     return numberText(value);
-}
-
-bool FieldType<int>::Read(JsonValue v, int& out, ReadContext& ctx) {
-    std::int64_t i;
-    if (!v.IsInteger())
-        return ctx.Refuse("must be a whole number");
-    if (!v.GetInt64(i) || i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-        return ctx.Refuse("must be a whole number from -2147483648 to 2147483647");
-    out = static_cast<int>(i);
-    return true;
 }
 
 std::string FieldType<int>::Schema() {
     return R"({"type": "integer", "minimum": -2147483648, "maximum": 2147483647})";
 }
 
-bool FieldType<bool>::Read(JsonValue v, bool& out, ReadContext& ctx) {
-    if (!v.GetBool(out))
-        return ctx.Refuse("must be true or false");
-    return true;
+namespace field_detail {
+
+bool refuseNumber(double size, ReadContext& ctx) {
+    if (!(size <= kLargestScriptNumber))
+        return ctx.Refuse("must be a number from -1000000 to 1000000");
+    return ctx.Refuse("must be 0 or at least 0.000001 in size");
 }
 
-namespace {
-
-bool readText(JsonValue v, std::string_view& out, ReadContext& ctx) {
-    if (!v.GetString(out))
-        return ctx.Refuse("must be a string");
-    // Only a long text can have too many characters; counting them is left to those.
-    if (out.size() > kLongestScriptText) {
-        const std::size_t count = characterCount(out);
-        if (count > kLongestScriptText) {
-            ctx.showValue = false;
-            return ctx.Refuse("is " + std::to_string(count) + " characters long; the most is " +
-                              std::to_string(kLongestScriptText));
-        }
-    }
-    return true;
+bool refuseWhole(JsonValue v, ReadContext& ctx) {
+    if (!v.IsInteger())
+        return ctx.Refuse("must be a whole number");
+    return ctx.Refuse("must be a whole number from -2147483648 to 2147483647");
 }
 
-}  // namespace
-
-bool FieldType<std::string_view>::Read(JsonValue v, std::string_view& out, ReadContext& ctx) {
-    std::string_view text;
-    if (!readText(v, text, ctx))
-        return false;
-    out = ctx.arena->Copy(text);
-    return true;
+bool longTextFits(std::string_view text, ReadContext& ctx) {
+    const std::size_t count = characterCount(text);
+    if (count <= kLongestScriptText)
+        return true;
+    ctx.showValue = false;
+    return ctx.Refuse("is " + std::to_string(count) + " characters long; the most is " +
+                      std::to_string(kLongestScriptText));
 }
+
+}  // namespace field_detail
 
 std::string FieldType<std::string_view>::Schema() {
     return R"({"type": "string", "maxLength": 16384})";
-}
-
-bool FieldType<std::string>::Read(JsonValue v, std::string& out, ReadContext& ctx) {
-    std::string_view text;
-    if (!readText(v, text, ctx))
-        return false;
-    out.assign(text);
-    return true;
 }
 
 bool ParseColor(std::string_view text, engine::Color& out) {
@@ -271,7 +225,11 @@ std::string FieldType<engine::Vec2>::Schema() {
 }
 
 std::string FieldType<engine::Vec2>::Json(const engine::Vec2& value) {
-    return "[" + floatText(value.x) + ", " + floatText(value.y) + "]";
+    std::string json = "[";
+    json += floatText(value.x);
+    json += ", ";
+    json += floatText(value.y);
+    return json + "]";
 }
 
 bool FieldType<engine::Vec3>::Read(JsonValue v, engine::Vec3& out, ReadContext& ctx) {
@@ -287,7 +245,12 @@ std::string FieldType<engine::Vec3>::Schema() {
 }
 
 std::string FieldType<engine::Vec3>::Json(const engine::Vec3& value) {
-    return "[" + floatText(value.x) + ", " + floatText(value.y) + ", " + floatText(value.z) + "]";
+    std::string json = "[";
+    for (float part : {value.x, value.y, value.z}) {
+        json += json.size() > 1 ? ", " : "";
+        json += floatText(part);
+    }
+    return json + "]";
 }
 
 bool FieldType<ScriptRef>::Read(JsonValue v, ScriptRef& out, ReadContext& ctx) {
@@ -309,10 +272,15 @@ bool ReadRecord(JsonValue v, void* record, std::span<const FieldSpec> fields, Re
     if (!v.IsObject())
         return ctx.Refuse("must be an object");
     std::uint64_t seen = 0;
+    std::size_t next = 0;
     return v.ForEachMember([&](std::string_view key, JsonValue value) {
         ctx.path.push_back({key, -1});
-        auto it = std::find_if(fields.begin(), fields.end(),
-                               [&](const FieldSpec& f) { return SameKey(f.name, key); });
+        // Members usually come in the order of the table: the one after the last found is tried first.
+        auto it = next < fields.size() && SameKey(fields[next].name, key)
+                      ? fields.begin() + static_cast<std::ptrdiff_t>(next)
+                      : std::find_if(fields.begin(), fields.end(),
+                                     [&](const FieldSpec& f) { return SameKey(f.name, key); });
+        next = static_cast<std::size_t>(it - fields.begin()) + 1;
         if (it == fields.end()) {
             ctx.Warn("is not a field of this record; it is ignored");
         } else {

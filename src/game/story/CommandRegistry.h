@@ -7,6 +7,7 @@
 
 #include <simdjson.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -39,14 +40,29 @@ struct PendingScriptRef {
     ScriptDiagnostic place;
 };
 
-// Compares keys in the loader's inner loops: lengths first, then bytes, without a library call.
-inline bool SameKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+// Compares keys in the loader's inner loops: lengths first, then whole words (the first and the last
+// overlap for lengths that are not a multiple), without a library call or a byte loop.
+[[gnu::always_inline]] inline bool SameKey(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
+    const char* p = a.data();
+    const char* q = b.data();
+    auto same = [&]<class Word>(Word, std::size_t at) {
+        Word x, y;
+        std::memcpy(&x, p + at, sizeof x);
+        std::memcpy(&y, q + at, sizeof y);
+        return x == y;
+    };
+    if (n >= 8) {
+        for (std::size_t at = 0; at + 8 < n; at += 8)
+            if (!same(std::uint64_t{}, at))
+                return false;
+        return same(std::uint64_t{}, n - 8);
+    }
+    if (n >= 4)
+        return same(std::uint32_t{}, 0) && same(std::uint32_t{}, n - 4);
+    return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
 }
 
 // A value of a parsed script, valid while the script is being read. It reads the parser's tape (the
@@ -56,9 +72,7 @@ inline bool SameKey(std::string_view a, std::string_view b) {
 class JsonValue {
 public:
     // The root value of a parsed document.
-    static JsonValue Root(const simdjson::dom::document& document) {
-        return JsonValue(document.tape.get(), document.string_buf.get(), 1);
-    }
+    static JsonValue Root(const simdjson::dom::document& document) { return JsonValue(&document, 1); }
 
     bool IsNull() const { return type() == 'n'; }
     bool IsString() const { return type() == '"'; }
@@ -68,7 +82,7 @@ public:
     bool GetString(std::string_view& out) const {
         if (!IsString())
             return false;
-        const std::uint8_t* at = strings + (tape[index] & kPayload);
+        const std::uint8_t* at = document->string_buf.get() + (word() & kPayload);
         std::uint32_t length;
         std::memcpy(&length, at, sizeof length);
         out = {reinterpret_cast<const char*>(at + sizeof length), length};
@@ -84,13 +98,13 @@ public:
     bool GetNumber(double& out) const {
         switch (type()) {
             case 'd':
-                std::memcpy(&out, &tape[index + 1], sizeof out);
+                std::memcpy(&out, &document->tape[index + 1], sizeof out);
                 return true;
             case 'l':
-                out = static_cast<double>(word<std::int64_t>());
+                out = static_cast<double>(payload<std::int64_t>());
                 return true;
             case 'u':
-                out = static_cast<double>(word<std::uint64_t>());
+                out = static_cast<double>(payload<std::uint64_t>());
                 return true;
             default:
                 return false;
@@ -100,12 +114,18 @@ public:
     bool GetInt64(std::int64_t& out) const {
         if (type() != 'l')
             return false;
-        out = word<std::int64_t>();
+        out = payload<std::int64_t>();
         return true;
     }
 
     // Elements of an array; 0 for anything else.
-    std::size_t Size() const;
+    std::size_t Size() const {
+        if (!IsArray())
+            return 0;
+        // The parser keeps counts up to 0xFFFFFF; longer arrays are counted.
+        const std::size_t count = static_cast<std::size_t>((word() >> 32) & 0xFFFFFF);
+        return count < 0xFFFFFF ? count : countElements();
+    }
     // Calls f(JsonValue element, std::size_t index) for each element until f returns false; false when
     // this is not an array or f stopped.
     template <class F>
@@ -115,7 +135,7 @@ public:
         const std::uint32_t close = closing();
         std::size_t n = 0;
         for (std::uint32_t at = index + 1; at < close; at = after(at))
-            if (!f(JsonValue(tape, strings, at), n++))
+            if (!f(JsonValue(document, at), n++))
                 return false;
         return true;
     }
@@ -127,8 +147,8 @@ public:
         const std::uint32_t close = closing();
         for (std::uint32_t at = index + 1; at < close; at = after(at + 1)) {
             std::string_view key;
-            JsonValue(tape, strings, at).GetString(key);
-            if (!f(key, JsonValue(tape, strings, at + 1)))
+            JsonValue(document, at).GetString(key);
+            if (!f(key, JsonValue(document, at + 1)))
                 return false;
         }
         return true;
@@ -137,35 +157,33 @@ public:
 private:
     static constexpr std::uint64_t kPayload = 0x00FFFFFFFFFFFFFF;
 
-    JsonValue(const std::uint64_t* tape, const std::uint8_t* strings, std::uint32_t index)
-        : tape(tape), strings(strings), index(index) {}
-    char type() const { return static_cast<char>(tape[index] >> 56); }
+    JsonValue(const simdjson::dom::document* document, std::uint32_t index)
+        : document(document), index(index) {}
+    // The word of the tape at `at` (this value's by default).
+    std::uint64_t word() const { return word(index); }
+    std::uint64_t word(std::uint32_t at) const { return document->tape[at]; }
+    char type() const { return static_cast<char>(word() >> 56); }
+    std::size_t countElements() const;
     template <class T>
-    T word() const {
+    T payload() const {
         T value;
-        std::memcpy(&value, &tape[index + 1], sizeof value);
+        std::memcpy(&value, &document->tape[index + 1], sizeof value);
         return value;
     }
     // The index of an array's or object's closing word.
-    std::uint32_t closing() const { return static_cast<std::uint32_t>(tape[index]) - 1; }
+    std::uint32_t closing() const { return static_cast<std::uint32_t>(word()) - 1; }
     // The index of the value after the one at `at`: containers hold the index after their end, numbers
     // take two words, everything else one.
     std::uint32_t after(std::uint32_t at) const {
-        switch (static_cast<char>(tape[at] >> 56)) {
-            case '[':
-            case '{':
-                return static_cast<std::uint32_t>(tape[at]);
-            case 'l':
-            case 'u':
-            case 'd':
-                return at + 2;
-            default:
-                return at + 1;
-        }
+        const std::uint64_t found = word(at);
+        const char type = static_cast<char>(found >> 56);
+        if (type == '[' || type == '{')
+            return static_cast<std::uint32_t>(found);
+        return at + 1 + (type == 'l' || type == 'u' || type == 'd');
     }
 
-    const std::uint64_t* tape;
-    const std::uint8_t* strings;
+    // Two words, so that a value is passed in registers.
+    const simdjson::dom::document* document;
     std::uint32_t index;
 };
 
@@ -203,6 +221,9 @@ struct ReadContext {
         error = std::move(message);
         return false;
     }
+    // The same for a fixed message, made out of line to keep the readers small.
+    [[gnu::cold]] bool Refuse(const char* message);
+    [[gnu::cold]] void Warn(const char* text) const;
 };
 
 // The bounds that every number of a script keeps to: nothing beyond a million, nothing nearer to 0
@@ -222,30 +243,72 @@ constexpr std::size_t kLongestScriptText = 16384;
 template <class T>
 struct FieldType;
 
+namespace field_detail {
+
+// The checks shared by the number and text readers. They are inline because every field of a chapter
+// goes through one of them; the messages are made out of line, as they are rare.
+bool refuseNumber(double size, ReadContext& ctx);
+bool refuseWhole(JsonValue v, ReadContext& ctx);
+bool longTextFits(std::string_view text, ReadContext& ctx);  // refuses the text when it does not
+
+inline bool readScriptNumber(JsonValue v, double& out, ReadContext& ctx) {
+    if (!v.GetNumber(out))
+        return ctx.Refuse("must be a number");
+    const double size = std::fabs(out);
+    if (!(size <= kLargestScriptNumber) || (size != 0 && size < kSmallestScriptNumber))
+        return refuseNumber(size, ctx);
+    return true;
+}
+
+inline bool readText(JsonValue v, std::string_view& out, ReadContext& ctx) {
+    if (!v.GetString(out))
+        return ctx.Refuse("must be a string");
+    // Only a long text can have too many characters; counting them is left to those.
+    return out.size() <= kLongestScriptText || longTextFits(out, ctx);
+}
+
+}  // namespace field_detail
+
 template <>
 struct FieldType<float> {
-    static bool Read(JsonValue v, float& out, ReadContext& ctx);
+    static bool Read(JsonValue v, float& out, ReadContext& ctx) {
+        double d;
+        if (!field_detail::readScriptNumber(v, d, ctx))
+            return false;
+        out = static_cast<float>(d);
+        return true;
+    }
     static std::string Doc() { return "number"; }
     static std::string Schema();
     static std::string Json(const float& value);
 };
 template <>
 struct FieldType<double> {
-    static bool Read(JsonValue v, double& out, ReadContext& ctx);
+    static bool Read(JsonValue v, double& out, ReadContext& ctx) {
+        return field_detail::readScriptNumber(v, out, ctx);
+    }
     static std::string Doc() { return "number"; }
     static std::string Schema() { return FieldType<float>::Schema(); }
     static std::string Json(const double& value);
 };
 template <>
 struct FieldType<int> {
-    static bool Read(JsonValue v, int& out, ReadContext& ctx);
+    static bool Read(JsonValue v, int& out, ReadContext& ctx) {
+        std::int64_t i;
+        if (!v.GetInt64(i) || i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+            return field_detail::refuseWhole(v, ctx);
+        out = static_cast<int>(i);
+        return true;
+    }
     static std::string Doc() { return "whole number"; }
     static std::string Schema();
     static std::string Json(const int& value) { return std::to_string(value); }
 };
 template <>
 struct FieldType<bool> {
-    static bool Read(JsonValue v, bool& out, ReadContext& ctx);
+    static bool Read(JsonValue v, bool& out, ReadContext& ctx) {
+        return v.GetBool(out) || ctx.Refuse("must be true or false");
+    }
     static std::string Doc() { return "true or false"; }
     static std::string Schema() { return R"({"type": "boolean"})"; }
     static std::string Json(const bool& value) { return value ? "true" : "false"; }
@@ -254,14 +317,26 @@ struct FieldType<bool> {
 // keep their text elsewhere.
 template <>
 struct FieldType<std::string_view> {
-    static bool Read(JsonValue v, std::string_view& out, ReadContext& ctx);
+    static bool Read(JsonValue v, std::string_view& out, ReadContext& ctx) {
+        std::string_view text;
+        if (!field_detail::readText(v, text, ctx))
+            return false;
+        out = ctx.arena->Copy(text);
+        return true;
+    }
     static std::string Doc() { return "text"; }
     static std::string Schema();
     static std::string Json(const std::string_view& value) { return engine::QuoteJson(value); }
 };
 template <>
 struct FieldType<std::string> {
-    static bool Read(JsonValue v, std::string& out, ReadContext& ctx);
+    static bool Read(JsonValue v, std::string& out, ReadContext& ctx) {
+        std::string_view text;
+        if (!field_detail::readText(v, text, ctx))
+            return false;
+        out.assign(text);
+        return true;
+    }
     static std::string Doc() { return "text"; }
     static std::string Schema() { return FieldType<std::string_view>::Schema(); }
     static std::string Json(const std::string& value) { return engine::QuoteJson(value); }

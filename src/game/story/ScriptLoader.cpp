@@ -131,12 +131,8 @@ private:
 
     bool readRow(JsonValue row, std::size_t position) {
         const int rowPosition = static_cast<int>(position);
-        if (!row.IsObject()) {
-            ScriptDiagnostic d = rowDiagnostic(rowPosition, 0, false);
-            d.text = "a row must be an object";
-            d.showValue = true;
-            return fail(std::move(d));
-        }
+        if (!row.IsObject())
+            return rowError(rowPosition, 0, false, {}, "a row must be an object", true);
         // The ID first, so that every message about the row can name it.
         std::optional<int> rowID;
         bool idRead = true;
@@ -146,11 +142,8 @@ private:
             std::int64_t id;
             if (!value.IsInteger() || !value.GetInt64(id) || id < std::numeric_limits<int>::min() ||
                 id > std::numeric_limits<int>::max()) {
-                ScriptDiagnostic d = rowDiagnostic(rowPosition, 0, false);
-                d.field = {JsonPathStep::Key("ID")};
-                d.text = "must be a whole number from -2147483648 to 2147483647";
-                d.showValue = true;
-                idRead = fail(std::move(d));
+                idRead = rowError(rowPosition, 0, false, "ID",
+                                  "must be a whole number from -2147483648 to 2147483647", true);
                 return false;
             }
             rowID = static_cast<int>(id);
@@ -158,43 +151,26 @@ private:
         });
         if (!idRead)
             return false;
-        if (!rowID) {
-            ScriptDiagnostic d = rowDiagnostic(rowPosition, 0, false);
-            d.text = "the row has no \"ID\"";
-            return fail(std::move(d));
-        }
+        if (!rowID)
+            return rowError(rowPosition, 0, false, {}, "the row has no \"ID\"", false);
         bool commandsRead = false;
         return row.ForEachMember([&](std::string_view key, JsonValue value) {
             if (SameKey(key, "ID"))
                 return true;
             if (!SameKey(key, "commands")) {
-                ScriptDiagnostic d = rowDiagnostic(rowPosition, *rowID, true);
-                d.severity = Severity::Warning;
-                d.field = {JsonPathStep::Key(key)};
-                d.text = "is not a field of a row; it is ignored" + didYouMean(key, {"ID", "commands"});
-                d.atKey = true;
-                diagnostics.push_back(std::move(d));
+                warnUnknownRowField(rowPosition, *rowID, key);
                 return true;
             }
-            if (commandsRead) {
-                ScriptDiagnostic d = rowDiagnostic(rowPosition, *rowID, true);
-                d.field = {JsonPathStep::Key("commands")};
-                d.text = "is given twice in one row";
-                return fail(std::move(d));
-            }
+            if (commandsRead)
+                return rowError(rowPosition, *rowID, true, "commands", "is given twice in one row", false);
             commandsRead = true;
             return readCommands(value, rowPosition, *rowID);
         });
     }
 
     bool readCommands(JsonValue list, int rowPosition, int rowID) {
-        if (!list.IsArray()) {
-            ScriptDiagnostic d = rowDiagnostic(rowPosition, rowID, true);
-            d.field = {JsonPathStep::Key("commands")};
-            d.text = "must be an array of commands";
-            d.showValue = true;
-            return fail(std::move(d));
-        }
+        if (!list.IsArray())
+            return rowError(rowPosition, rowID, true, "commands", "must be an array of commands", true);
         // The row goes in before its commands are read, so that the script destroys whatever was made
         // even when a later command fails.
         std::span<Command*> commands = script.Arena().MakeArray<Command*>(list.Size());
@@ -229,9 +205,7 @@ private:
 
     Command* readCommand(JsonValue object) {
         if (!object.IsObject()) {
-            ctx.error = "a command must be an object";
-            ctx.showValue = true;
-            fail(refusedNoField());
+            commandError("a command must be an object", true);
             return nullptr;
         }
         std::optional<std::string_view> type;
@@ -245,25 +219,12 @@ private:
             return false;
         });
         if (!type) {
-            ctx.error = "the command has no \"type\"";
-            ctx.showValue = false;
-            fail(refusedNoField());
+            commandError("the command has no \"type\"", false);
             return nullptr;
         }
-        if (!typeIsText) {
-            ctx.fieldName = "type";
-            ctx.error = "must be the name of a command kind";
-            fail(refused());
-            return nullptr;
-        }
-        const CommandRegistry::Kind* kind = findKind(*type);
+        const CommandRegistry::Kind* kind = typeIsText ? findKind(*type) : nullptr;
         if (!kind) {
-            std::vector<std::string> names = CommandRegistry::Names();
-            std::vector<std::string_view> views(names.begin(), names.end());
-            ctx.fieldName = "type";
-            ctx.showValue = false;
-            ctx.error = "names no command kind: \"" + std::string(*type) + "\"" + didYouMean(*type, views);
-            fail(refused());
+            typeError(*type, typeIsText);
             return nullptr;
         }
         ctx.commandType = kind->name.c_str();
@@ -279,8 +240,7 @@ private:
             hint = static_cast<std::size_t>(index + 1);
             ctx.fieldName = key;
             if (index < 0) {
-                ctx.Warn("is not a field of " + kind->name + "; it is ignored" +
-                         didYouMean(key, fieldNames(*kind)));
+                warnUnknownField(*kind, key);
                 return true;
             }
             const auto bit = std::uint64_t{1} << (index % 64);
@@ -289,10 +249,7 @@ private:
             seen |= bit;
             const FieldSpec& field = kind->fields[static_cast<std::size_t>(index)];
             ctx.showValue = true;
-            if (field.read(field, value, command, ctx))
-                return true;
-            fail(refused());
-            return false;
+            return field.read(field, value, command, ctx) || fieldError();
         });
         return read ? command : nullptr;
     }
@@ -304,6 +261,52 @@ private:
         d.rowID = rowID;
         d.rowIDKnown = known;
         return d;
+    }
+
+    // The messages are made out of line, so that the loops reading every row and field stay small.
+    [[gnu::cold, gnu::noinline]] bool rowError(int position, int rowID, bool known, std::string_view field,
+                                               const char* text, bool showValue) {
+        ScriptDiagnostic d = rowDiagnostic(position, rowID, known);
+        if (!field.empty())
+            d.field = {JsonPathStep::Key(field)};
+        d.text = text;
+        d.showValue = showValue;
+        return fail(std::move(d));
+    }
+
+    [[gnu::cold, gnu::noinline]] void warnUnknownRowField(int position, int rowID, std::string_view key) {
+        ScriptDiagnostic d = rowDiagnostic(position, rowID, true);
+        d.severity = Severity::Warning;
+        d.field = {JsonPathStep::Key(key)};
+        d.text = "is not a field of a row; it is ignored" + didYouMean(key, {"ID", "commands"});
+        d.atKey = true;
+        diagnostics.push_back(std::move(d));
+    }
+
+    [[gnu::cold, gnu::noinline]] void warnUnknownField(const CommandRegistry::Kind& kind,
+                                                       std::string_view key) {
+        ctx.Warn("is not a field of " + kind.name + "; it is ignored" + didYouMean(key, fieldNames(kind)));
+    }
+
+    [[gnu::cold, gnu::noinline]] void typeError(std::string_view type, bool isText) {
+        ctx.fieldName = "type";
+        if (!isText) {
+            ctx.error = "must be the name of a command kind";
+        } else {
+            std::vector<std::string> names = CommandRegistry::Names();
+            std::vector<std::string_view> views(names.begin(), names.end());
+            ctx.showValue = false;
+            ctx.error = "names no command kind: \"" + std::string(type) + "\"" + didYouMean(type, views);
+        }
+        fail(refused());
+    }
+
+    [[gnu::cold, gnu::noinline]] bool fieldError() { return fail(refused()); }
+
+    [[gnu::cold, gnu::noinline]] bool commandError(const char* text, bool showValue) {
+        ctx.error = text;
+        ctx.showValue = showValue;
+        return fail(refusedNoField());
     }
 
     ScriptDiagnostic at(std::vector<JsonPathStep> field, std::string text, bool showValue = false) const {
@@ -347,6 +350,26 @@ private:
     bool failed = false;
 };
 
+// Makes room in the parser for a text of `length` bytes. Its document is laid out in buffers several
+// times the text's size and touched once from end to end; for a long chapter, huge pages spare most of
+// the page faults of a first load. Chapters as written are far below the bound and never ask for them.
+void growParser(simdjson::dom::parser& parser, std::size_t length) {
+    constexpr std::size_t kHugePagesFromBytes = 1024 * 1024;
+    if (length < kHugePagesFromBytes || parser.doc.capacity() >= length ||
+        parser.doc.allocate(length) != simdjson::SUCCESS)
+        return;
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto advise = [](const void* start, std::size_t bytes) {
+        const auto first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+        const auto last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    };
+    // The sizes the document gives its tape and its string buffer, at least.
+    advise(parser.doc.tape.get(), (length + 3) * sizeof(std::uint64_t));
+    advise(parser.doc.string_buf.get(), 5 * length / 3);
+}
+
 ScriptDiagnostic fileError(const std::string& source, std::string text) {
     ScriptDiagnostic d;
     d.file = source;
@@ -381,6 +404,7 @@ ScriptReadResult ScriptLoader::read(const char* data, std::size_t size, std::siz
         text.starts_with(engine::kUtf8ByteOrderMark) ? engine::kUtf8ByteOrderMark.size() : 0;
 
     static thread_local simdjson::dom::parser parser;
+    growParser(parser, size - skip);
     simdjson::dom::element root;
     const bool padded = capacity >= size + simdjson::SIMDJSON_PADDING;
     if (auto error = parser.parse(data + skip, size - skip, !padded).get(root)) {

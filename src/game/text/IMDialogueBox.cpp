@@ -66,11 +66,14 @@ void IMDialogueBox::finishLeaving() {
 
 IMMessageBox* IMDialogueBox::takeFromPool() {
     if (pooled.empty()) {
-        while (!spawned.empty() && !spawned.front())
+        while (!spawned.empty() && !spawned.front()) {
             spawned.pop_front();
+            resting.pop_front();
+        }
         if (!spawned.empty()) {
             IMMessageBox* oldest = spawned.front().Get();
             spawned.pop_front();
+            resting.pop_front();
             ReturnToPool(oldest);
         } else {
             finishLeaving();
@@ -109,18 +112,24 @@ void IMDialogueBox::ShowText(const DialogueContents& contents) {
     // object, so the bubble's start goes there.
     box->gameObject()->SetAsFirstSibling();
     const float height = box->ExpectedHeight();
+    const float startY = std::max(MinSizeForIcon - height, 0.0f) + startingOffsetY;
     if (engine::RectTransform* rect = rectOf(box)) {
-        rect->anchoredPosition = {left ? -OffscreenX : OffscreenX,
-                                  std::max(MinSizeForIcon - height, 0.0f) + startingOffsetY};
+        rect->anchoredPosition = {left ? -OffscreenX : OffscreenX, startY};
         engine::TweenAnchorPosX(*rect, 0, SlideInSeconds);
     }
 
     const float slot = std::max(MinSizeForIcon, height) + Spacing;
-    for (auto& older : spawned)
-        if (engine::RectTransform* rect = rectOf(older.Get()))
-            engine::TweenAnchorPosY(*rect, rect->anchoredPosition.y + slot, MoveUpSeconds);
+    for (std::size_t i = 0; i < spawned.size(); ++i) {
+        Resting& rest = resting[i];
+        rest.y += slot;
+        if (engine::RectTransform* rect = rectOf(spawned[i].Get())) {
+            rest.rise.Kill();
+            rest.rise = engine::TweenAnchorPosY(*rect, rest.y, MoveUpSeconds).Handle();
+        }
+    }
 
     spawned.push_back(box);
+    resting.push_back({startY, {}});
     fadeGroupTo(fadeGroup.Get(), 1, fadeDuration, RunningFade::Keep);
 }
 
@@ -139,6 +148,7 @@ void IMDialogueBox::ClearMessages() {
         leaving.push_back({handle, tween.Handle()});
     }
     spawned.clear();
+    resting.clear();
     lastIconShown.reset();
     fadeGroupTo(fadeGroup.Get(), 0, fadeDuration, RunningFade::Stop);
 }

@@ -71,6 +71,13 @@ private:
 
     std::deque<engine::Handle<IMMessageBox>> pooled;
     std::deque<engine::Handle<IMMessageBox>> spawned;
+    // In step with spawned: the anchored y each bubble's moves leave it at, and its move there. Messages
+    // closer together than a move stack from there, not from where the running move has got to.
+    struct Resting {
+        float y = 0;
+        engine::TweenHandle rise;
+    };
+    std::deque<Resting> resting;
     // Bubbles sent away by ClearMessages that have not reached the pool yet.
     std::vector<Leaving> leaving;
     std::optional<Picture> lastIconShown;

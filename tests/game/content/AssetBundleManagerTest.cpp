@@ -66,6 +66,9 @@ TEST(AssetBundleManager, UrlsAndFoldersAreBuiltFromTheSettings) {
     EXPECT_EQ(AssetBundleManager::GetManifestURL(), "http://content.test/vantrel2bundle/Android/1.0.3/1.0.3");
     EXPECT_EQ(AssetBundleManager::GetBundleURL("book/bk0_ch1"),
               "http://content.test/vantrel2bundle/Android/1.0.3/book/bk0_ch1");
+    // A setting written without its closing slash.
+    engine::Settings::Current().Set("ASSETBUNDLE_SERVER_URL", "http://content.test/vantrel2bundle");
+    EXPECT_EQ(AssetBundleManager::GetManifestURL(), "http://content.test/vantrel2bundle/Android/1.0.3/1.0.3");
     EXPECT_EQ(AssetBundleManager::GetLocalBundlePath("book/bk0_ch1"),
               (env.DataFolder() / "book/bk0_ch1").string());
     using engine::RuntimePlatform;

@@ -95,9 +95,14 @@ TEST_F(EndpointsTest, AnEmptyKeyListSendsAnEmptyArray) {
 
 TEST_F(EndpointsTest, ABaseWithoutASchemeGetsHttpAndOtherSchemesStay) {
     const std::pair<const char*, const char*> cases[] = {
-        {"game.test/", "http://game.test/x"},           {"127.0.0.1:8080/", "http://127.0.0.1:8080/x"},
-        {"localhost:8080/", "http://localhost:8080/x"}, {"http://game.test/", "http://game.test/x"},
-        {"https://game.test/", "https://game.test/x"},  {"HTTPS://game.test/", "HTTPS://game.test/x"},
+        {"game.test/", "http://game.test/x"},
+        {"127.0.0.1:8080/", "http://127.0.0.1:8080/x"},
+        {"localhost:8080/", "http://localhost:8080/x"},
+        {"http://game.test/", "http://game.test/x"},
+        {"https://game.test/", "https://game.test/x"},
+        {"HTTPS://game.test/", "HTTPS://game.test/x"},
+        // A setting written without its closing slash.
+        {"http://game.test/api", "http://game.test/api/x"},
     };
     for (const auto& [base, url] : cases) {
         useBase(base);

@@ -93,6 +93,9 @@ TEST_F(SoundManagerTest, ChangingToTheSameClipLeavesTheMusicUntouched) {
 }
 
 TEST_F(SoundManagerTest, ChangesFasterThanTheFadesRunThePoolDry) {
+    Lines reported;  // what the transcript is told is heard
+    sound().MusicChanged.Add(
+        [&](const engine::AudioClip* clip, float) { reported.push_back(clip ? clip->name : "silence"); });
     sound().ChangeBGMusic(a, -1);
     h.StepFor(1);
     sound().ChangeBGMusic(b, -1);  // a fades out until 5 s
@@ -115,6 +118,8 @@ TEST_F(SoundManagerTest, ChangesFasterThanTheFadesRunThePoolDry) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 3);
     EXPECT_EQ(playing(), (Lines{"b", "c"}));
     EXPECT_EQ(musicLog(), (Lines{"play a", "play b", "stop a", "play c"}));
+    // The dropped change to c is silence; the later drops change nothing at all.
+    EXPECT_EQ(reported, (Lines{"a", "b", "silence", "c"}));
 }
 
 TEST_F(SoundManagerTest, NoClipFadesTheMusicOutAndFreesItsPlayer) {

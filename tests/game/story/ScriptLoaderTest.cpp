@@ -4,6 +4,7 @@
 
 #include "StoryTestSupport.h"
 #include "engine/Log.h"
+#include "game/story/CommandRegistry.h"
 #include "game/story/LineEndCommand.h"
 
 using engine::LogCapture;
@@ -221,4 +222,51 @@ TEST(ScriptLibrary, ResolvesScriptReferencesByPlainNameOnly) {
             "dangling.json:1:99: row 1, command 0 (PlayDialogueCommand): field \"script\" names the "
             "script \"missing\", which does not load",
         }));
+}
+
+// Keys are compared a word at a time, with the last word overlapping the one before: every byte of
+// every length up to past two words must still count.
+TEST(SameKey, EveryByteOfEveryLengthCounts) {
+    const std::string text = "abcdefghijklmnopqrstu";
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        const std::string key = text.substr(0, length);
+        std::string copy = key;
+        EXPECT_TRUE(SameKey(key, copy)) << key;
+        EXPECT_FALSE(SameKey(key, key + "a")) << key;
+        for (std::size_t at = 0; at < length; ++at) {
+            copy[at] = 'X';
+            EXPECT_FALSE(SameKey(key, copy)) << key << " differing at " << at;
+            copy[at] = key[at];
+        }
+    }
+}
+
+// A chapter of megabytes grows the parser (with huge pages where the system has them); what it reads
+// must match a small chapter read before and after, and a fault at its very end is still placed.
+TEST(ScriptLoader, LongChapterReadsLikeAShortOne) {
+    auto chapter = [](int rows, const std::string& last) {
+        std::vector<std::pair<int, std::string>> list;
+        for (int id = 1; id <= rows; ++id)
+            list.emplace_back(id, R"({"type": "LogCommand", "message": "row )" + std::to_string(id) +
+                                      R"( of a long generated chapter, with words to fill it out"})");
+        list.emplace_back(rows + 1, last);
+        return ScriptJson(list);
+    };
+    const std::string good = R"({"type": "LogCommand", "message": "the end"})";
+    for (int rows : {3, 20000, 3}) {
+        auto script = ParseScript(chapter(rows, good));
+        ASSERT_TRUE(script) << rows;
+        ASSERT_EQ(script->Count(), rows + 1);
+        auto* log = dynamic_cast<LogCommand*>(script->Item(rows - 1)->commands[0]);
+        ASSERT_TRUE(log);
+        EXPECT_EQ(log->message,
+                  "row " + std::to_string(rows) + " of a long generated chapter, with words to fill it out");
+    }
+    const std::string bad = chapter(20000, R"({"type": "LogCommand", "message": 7})");
+    ScriptReadResult read = ScriptLoader::Read(bad, "long.json");
+    EXPECT_FALSE(read.script);
+    EXPECT_EQ(messages(read.diagnostics),
+              (std::vector<std::string>{"long.json:1:" + std::to_string(bad.rfind('7') + 1) +
+                                        ": row 20001, command 0 (LogCommand): field \"message\" must be a "
+                                        "string, got 7"}));
 }

@@ -70,6 +70,26 @@ TEST_F(IMDialogueBoxTest, BubblesSlideInFromTheirSideBeneathTheOthersAndTheThrea
     EXPECT_EQ(PositionOf(first).y, 216 - firstHeight + 400 + secondHeight + 60 + 216 + 60);
 }
 
+// Each move up starts from where the one before would leave the bubble, so messages that come faster
+// than the thread moves (several in one row) still stack a slot apart.
+TEST_F(IMDialogueBoxTest, MessagesFasterThanTheMovesStillStackASlotApart) {
+    for (double gap : {0.0, 0.1}) {
+        SCOPED_TRACE(gap);
+        IMMessageBox* a = Send("a");
+        harness.StepFor(gap);
+        IMMessageBox* b = Send("b", false);
+        harness.StepFor(gap);
+        IMMessageBox* c = Send("c");
+        Settle();
+        const float slot = 216 + 60;  // short lines take the icon's slot
+        EXPECT_EQ(PositionOf(c).y, StartY(c));
+        EXPECT_EQ(PositionOf(b).y, StartY(b) + slot);
+        EXPECT_EQ(PositionOf(a).y, StartY(a) + 2 * slot);
+        im->ClearMessages();
+        Settle();
+    }
+}
+
 TEST_F(IMDialogueBoxTest, TheBubbleBodyGrowsToTheTextsHeight) {
     IMMessageBox* bubble = Send("1\n2\n3");
     engine::RectTransform* content = bubble->contentRect.Get();
