@@ -2,7 +2,8 @@
 // Reads scripts from their JSON storage format through the command registry, and keeps the scripts of
 // one content source together so that commands can name each other's scripts. Only valid JSON loads; a
 // script that does not load yields nothing and one error naming the file, the line and column, and the
-// row, command and field. Warnings (unknown fields, a row ID used twice) name their place the same way.
+// row, command and field. Warnings (unknown fields) and the lint's findings (a row ID used twice is an
+// error there, yet the script still loads) name their place the same way.
 
 #include <functional>
 #include <map>
