@@ -1,8 +1,10 @@
 #include "app/ContentTool.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -264,6 +266,35 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, st
     }
 }
 
+// The main screen loads a cover for every chapter of a book, the chapter's own or the book's locked one,
+// and cannot go on without it. A tree without covers is not checked: they come from elsewhere.
+void lintCovers(const ContentSourceTree& tree, Report& report) {
+    const auto& archives = tree.Archives();
+    const bool hasCovers = std::any_of(archives.begin(), archives.end(), [](const auto& archive) {
+        return archive.first.starts_with("bookcover/");
+    });
+    if (!hasCovers)
+        return;
+    const std::regex chapterName(R"(book/(bk\d+)_ch\d+)");
+    for (auto& [name, archive] : archives) {
+        std::smatch match;
+        if (!std::regex_match(name, match, chapterName))
+            continue;
+        for (const std::string& cover :
+             {name.substr(std::string("book/").size()), match[1].str() + "_locked"}) {
+            auto found = archives.find("bookcover/" + cover);
+            if (found == archives.end())
+                report.add(true, archive.folder.string() + ": error: no cover archive 'bookcover/" + cover +
+                                     "'; the main screen loads it for this chapter and stops at the network "
+                                     "alert without it");
+            else if (!std::binary_search(found->second.entries.begin(), found->second.entries.end(),
+                                         cover + ".png"))
+                report.add(false, found->second.folder.string() + ": warning: holds no picture '" + cover +
+                                      ".png'; the chapter's card shows no cover");
+        }
+    }
+}
+
 void lintTree(const ContentSourceTree& tree, bool looseFolder, Report& report) {
     const LooseFallback fallback{looseFolder ? engine::AssetFolders::GameContentFolder() : std::string()};
     for (auto& [name, archive] : tree.Archives())
@@ -271,6 +302,8 @@ void lintTree(const ContentSourceTree& tree, bool looseFolder, Report& report) {
                     looseFolder ? "the folder '" + archive.folder.string() + "'"
                                 : "the archive '" + name + "' or its dependencies",
                     report, std::nullopt, fallback);
+    if (!looseFolder)
+        lintCovers(tree, report);
 }
 
 bool isPlainFolderName(const std::string& text) {

@@ -282,3 +282,26 @@ TEST_F(ContentTool, StoryFlagAndChoiceCommandsAreCheckedAgainstTheRowsAndTheBook
               std::string::npos)
         << broken.err;
 }
+
+TEST_F(ContentTool, EveryChapterHasItsCoversOnceTheTreeHasCovers) {
+    // The fixture's tree has no covers at all: they are not checked.
+    EXPECT_EQ(lint(src.string()).status, 0);
+
+    write("bookcover/bk1_ch1/bk1_ch1.png", "cover");
+    ToolResult locked = lint(src.string());
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_NE(locked.err.find((src / "book/bk1_ch1").string() +
+                              ": error: no cover archive 'bookcover/bk1_locked'; the main screen loads it"),
+              std::string::npos)
+        << locked.err;
+    EXPECT_EQ(locked.err.find("'bookcover/bk1_ch1'"), std::string::npos) << locked.err;
+    EXPECT_EQ(pack().status, 1);
+
+    // A cover archive whose picture is named for another chapter only loses the picture.
+    write("bookcover/bk1_locked/bk1_ch1.png", "cover");
+    ToolResult misnamed = lint(src.string());
+    EXPECT_EQ(misnamed.status, 0) << misnamed.err;
+    EXPECT_NE(misnamed.err.find("bookcover/bk1_locked: warning: holds no picture 'bk1_locked.png'"),
+              std::string::npos)
+        << misnamed.err;
+}
