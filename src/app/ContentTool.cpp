@@ -22,6 +22,7 @@
 #include "game/affinity/Affinity.h"
 #include "game/affinity/AffinityDictionary.h"
 #include "game/affinity/UnlockableKeyDictionary.h"
+#include "game/menu/ChapterNames.h"
 #include "game/story/ScriptLint.h"
 #include "game/story/ScriptLoader.h"
 
@@ -266,19 +267,36 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, st
     }
 }
 
-// The main screen loads a cover for every chapter of a book, the chapter's own or the book's locked one,
-// and cannot go on without it. A tree without covers is not checked: they come from elsewhere.
-void lintCovers(const ContentSourceTree& tree, Report& report) {
+// The menu's content for every chapter of the tree: the main screen loads a cover for each, the chapter's
+// own or the book's locked one, and cannot go on without it; chapter selection shows its name. A tree
+// without covers or names is not checked for them: they come from elsewhere.
+void lintChapterMenus(const ContentSourceTree& tree, Report& report) {
     const auto& archives = tree.Archives();
     const bool hasCovers = std::any_of(archives.begin(), archives.end(), [](const auto& archive) {
         return archive.first.starts_with("bookcover/");
     });
-    if (!hasCovers)
-        return;
-    const std::regex chapterName(R"(book/(bk\d+)_ch\d+)");
+    std::optional<ChapterNames> names;
+    fs::path namesPath;
+    if (auto found = archives.find(ChapterNames::BundleName); found != archives.end()) {
+        namesPath = found->second.folder / (std::string(ChapterNames::AssetName) + ".json");
+        std::string error;
+        if (std::optional<std::string> text = readFile(namesPath)) {
+            names = ChapterNames::FromJson(*text, error);
+            // Text that is not JSON at all is already reported at its fault.
+            if (!names && !engine::FindJsonFault(*text))
+                report.add(true, namesPath.string() + ": error: " + error);
+        }
+    }
+    const std::regex chapterName(R"(book/(bk(\d{1,9}))_ch(\d{1,9}))");
     for (auto& [name, archive] : archives) {
         std::smatch match;
         if (!std::regex_match(name, match, chapterName))
+            continue;
+        const std::string book = match[2].str(), chapter = match[3].str();
+        if (names && names->getName(std::stoi(book), std::stoi(chapter)).empty())
+            report.add(false, namesPath.string() + ": warning: names no chapter " + chapter + " of book " +
+                                  book + " ('" + name + "'); its card and popup show no name");
+        if (!hasCovers)
             continue;
         for (const std::string& cover :
              {name.substr(std::string("book/").size()), match[1].str() + "_locked"}) {
@@ -303,7 +321,7 @@ void lintTree(const ContentSourceTree& tree, bool looseFolder, Report& report) {
                                 : "the archive '" + name + "' or its dependencies",
                     report, std::nullopt, fallback);
     if (!looseFolder)
-        lintCovers(tree, report);
+        lintChapterMenus(tree, report);
 }
 
 bool isPlainFolderName(const std::string& text) {

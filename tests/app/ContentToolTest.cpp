@@ -283,7 +283,7 @@ TEST_F(ContentTool, StoryFlagAndChoiceCommandsAreCheckedAgainstTheRowsAndTheBook
         << broken.err;
 }
 
-TEST_F(ContentTool, EveryChapterHasItsCoversOnceTheTreeHasCovers) {
+TEST_F(ContentTool, EveryChapterHasItsCoversAndNameOnceTheTreeHasThem) {
     // The fixture's tree has no covers at all: they are not checked.
     EXPECT_EQ(lint(src.string()).status, 0);
 
@@ -304,4 +304,19 @@ TEST_F(ContentTool, EveryChapterHasItsCoversOnceTheTreeHasCovers) {
     EXPECT_NE(misnamed.err.find("bookcover/bk1_locked: warning: holds no picture 'bk1_locked.png'"),
               std::string::npos)
         << misnamed.err;
+
+    // Chapter names: a chapter the table does not name is a warning; a table that does not read, an error.
+    write("chapternames/ChapterNames.json", R"({"Names": [{"bookID": 1, "chapterID": 2, "Name": "Later"}]})");
+    ToolResult unnamed = lint(src.string());
+    EXPECT_EQ(unnamed.status, 0) << unnamed.err;
+    EXPECT_NE(unnamed.err.find("ChapterNames.json: warning: names no chapter 1 of book 1 ('book/bk1_ch1')"),
+              std::string::npos)
+        << unnamed.err;
+    write("chapternames/ChapterNames.json", R"({"Names": [{"bookID": "1"}]})");
+    ToolResult broken = lint(src.string());
+    EXPECT_EQ(broken.status, 1) << broken.err;
+    EXPECT_NE(broken.err.find("ChapterNames.json: error: "), std::string::npos) << broken.err;
+    write("chapternames/ChapterNames.json", R"({"Names": [{"bookID": 1, "chapterID": 1, "Name": "First"}]})");
+    ToolResult named = lint(src.string());
+    EXPECT_EQ(named.err.find("ChapterNames.json"), std::string::npos) << named.err;
 }
