@@ -189,7 +189,7 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (options.listButtons)
         return listButtons(out);
 
-    // Until the transcript takes the log, the console shows what the window's player shows it.
+    // Information lines stay off the console until the transcript takes the log, as in the window.
     engine::Log::SetEchoLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     struct EchoLevel {
         ~EchoLevel() { engine::Log::SetEchoLevel(engine::LogLevel::Info); }
