@@ -194,6 +194,11 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (options.listButtons)
         return listButtons(out);
 
+    // Information lines stay off the console until the transcript takes the log, as in the window.
+    engine::Log::SetEchoLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    struct EchoLevel {
+        ~EchoLevel() { engine::Log::SetEchoLevel(engine::LogLevel::Info); }
+    } echoLevel;
     GameSetup setup(options.profile, options.server, options.contentUrl);
     NotificationSession notifications(!options.profile.empty());
     engine::Harness harness(options.dt);

@@ -201,7 +201,8 @@ std::string SqliteKeyValueStore::GetString(std::string_view key, std::string_vie
 
 int SqliteKeyValueStore::GetInt(std::string_view key, int defaultValue) const {
     SqliteStatementUse use(statements->get);
-    if (!FindValue(key, IntType))
+    // A row whose value is not a whole number (edited by hand, or left by another version) reads as absent.
+    if (!FindValue(key, IntType) || sqlite3_column_type(statements->get, 1) != SQLITE_INTEGER)
         return defaultValue;
     sqlite3_int64 value = sqlite3_column_int64(statements->get, 1);
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
@@ -214,8 +215,11 @@ float SqliteKeyValueStore::GetFloat(std::string_view key, float defaultValue) co
     if (!FindValue(key, FloatType))
         return defaultValue;
     // SQLite keeps a NaN as NULL.
-    if (sqlite3_column_type(statements->get, 1) == SQLITE_NULL)
+    const int stored = sqlite3_column_type(statements->get, 1);
+    if (stored == SQLITE_NULL)
         return std::numeric_limits<float>::quiet_NaN();
+    if (stored != SQLITE_FLOAT && stored != SQLITE_INTEGER)
+        return defaultValue;
     return static_cast<float>(sqlite3_column_double(statements->get, 1));
 }
 

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CommandOutput.h"
 #include "TranscriptEvents.h"
 #include "app/RunCommand.h"
 #include "devserver/GameServer.h"
@@ -518,6 +519,22 @@ TEST_F(GameRun, TheTitleScreenShowsItsPictureStartButtonAndTexts) {
     EXPECT_GT(sky[2], sky[1]);
     EXPECT_GT(name[0], 230);
     EXPECT_GT(name[1], 220);
+}
+
+// The console shows warnings and errors only: the settings' information line, logged as the first run
+// against a server reads them, stays off it unless --verbose asks for it.
+TEST_F(GameRun, ARunAgainstTheServerKeepsInformationLinesOffTheConsole) {
+    start();
+    const std::string program = std::string(VELORATH_BINARY) + " run ";
+    const std::string script = std::string(VELORATH_TEST_DATA) + "/scripts/three_rows.json";
+    for (const std::string& command : {program + "--game --server " + server->BaseUrl() + " --max-seconds 1",
+                                       program + script + " --tap-every 2 --server " + server->BaseUrl()}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(CommandOutput("env SDL_VIDEODRIVER=dummy " + command + " 2>&1 >/dev/null"), "");
+        EXPECT_NE(CommandOutput("env SDL_VIDEODRIVER=dummy " + command + " --verbose 2>&1")
+                      .find("Settings loaded from"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(GameRun, TheButtonListNamesTheButtonsAndSlidersOfTheMenusFlows) {

@@ -247,6 +247,9 @@ TEST_F(BadRequestsTest, MalformedBodiesAndValuesAreRefusedWith400) {
              FormEncode({{"", R"([{"dependency_key":1,"dependency_value":"a"}])"}}).substr(1)},
         {"a key without a value", "book/updateBookStatus",
          auth + common + "&dependency_data=" + FormEncode({{"", R"([{"dependency_key":"a"}])"}}).substr(1)},
+        {"keys nested deep", "book/updateBookStatus",
+         auth + common + "&book_id=1&chapter_id=1&chapter_index=1&game_name=v&dependency_data=" +
+             std::string(20000, '[') + std::string(20000, ']')},
         {"a key name past its bound", "book/updateBookStatus",
          auth + common + "&dependency_data=" +
              FormEncode(

@@ -296,6 +296,75 @@ TEST(SqliteKeyValueStoreTest, MovesAnUnusableFileAsideAndStartsEmpty) {
     }
 }
 
+TEST(SqliteKeyValueStoreTest, RowsOfTheWrongTypeReadAsTheDefaultAndANewerLayoutStaysInPlace) {
+    ScratchDir dir;
+    const std::string path = dir.File("dana.sqlite");
+    {
+        auto store = SqliteKeyValueStore::Open(path);
+        store->SetString("name", "Dana");
+    }
+    // What another version of the game, or a hand edit, could leave behind: values that do not match
+    // their type, types no version knows, an extra column and table, and a later schema number.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE kv ADD COLUMN updated INTEGER; CREATE TABLE later (x); "
+                           "PRAGMA user_version = 99; "
+                           "INSERT INTO kv (key, type, value) VALUES ('int_text', 1, 'abc'), "
+                           "('int_huge', 1, 99999999999), ('int_null', 1, NULL), ('str_null', 0, NULL), "
+                           "('str_blob', 0, X'00FF41'), ('float_text', 2, 'x'), ('unknown', 9, 3), "
+                           "('negative_type', -1, 'v')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    LogCapture log;
+    auto store = SqliteKeyValueStore::Open(path);
+    ASSERT_NE(dynamic_cast<SqliteKeyValueStore*>(store.get()), nullptr);
+    EXPECT_FALSE(fs::exists(path + ".corrupt-1")) << "a readable file is never moved aside";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(store->GetString("name"), "Dana");
+    EXPECT_EQ(store->GetInt("int_text", 7), 7);
+    EXPECT_EQ(store->GetInt("int_huge", 7), 7);
+    EXPECT_EQ(store->GetInt("int_null", 7), 7);
+    EXPECT_EQ(store->GetString("str_null", "d"), "");
+    EXPECT_EQ(store->GetString("str_blob", "d"), std::string("\0\xff"
+                                                             "A",
+                                                             3));
+    EXPECT_EQ(store->GetFloat("float_text", 7), 7);
+    EXPECT_EQ(store->GetInt("unknown", 7), 7);
+    EXPECT_EQ(store->GetString("unknown", "d"), "d");
+    EXPECT_EQ(store->GetString("negative_type", "d"), "d");
+    EXPECT_TRUE(store->HasKey("negative_type"));
+    store->SetInt("int_text", 5);
+    EXPECT_EQ(store->GetInt("int_text"), 5);
+}
+
+TEST(SqliteKeyValueStoreTest, AStoreCutShortIsMovedAsideWhole) {
+    ScratchDir dir;
+    const std::string path = dir.File("erin.sqlite");
+    {
+        auto store = SqliteKeyValueStore::Open(path);
+        for (int i = 0; i < 300; ++i)
+            store->SetString("key" + std::to_string(i), std::string(200, 'a' + i % 26));
+    }
+    const std::string whole = ReadBytes(path);
+    ASSERT_GT(whole.size(), 3 * 4096u);
+    for (std::size_t cut : {whole.size() / 2, std::size_t{4096 + 100}, std::size_t{100}}) {
+        SCOPED_TRACE(cut);
+        fs::remove_all(dir.path);
+        fs::create_directories(dir.path);
+        WriteBytes(path, whole.substr(0, cut));
+        LogCapture log;
+        auto store = SqliteKeyValueStore::Open(path);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_EQ(ReadBytes(path + ".corrupt-1"), whole.substr(0, cut));
+        store->SetInt("fresh", 1);
+        EXPECT_EQ(store->GetInt("fresh"), 1);
+    }
+}
+
 TEST(SqliteKeyValueStoreTest, EarlierCopiesMovedAsideAreNeverOverwritten) {
     ScratchDir dir;
     std::string path = dir.File("carol.sqlite");

@@ -100,7 +100,12 @@ Mix_Chunk* MixerAudioBackend::chunk(const std::string& name) {
         engine::Log::Warning("Audio: sound '" + clip->name + "' is not played: " + *refused);
         return nullptr;
     }
-    sound = Mix_LoadWAV_RW(SDL_RWFromConstMem(clip->bytes.data(), static_cast<int>(clip->bytes.size())), 1);
+    // The stream is closed here rather than by the mixer, which leaves it open on some failures (a file
+    // of the Ogg signature alone).
+    SDL_RWops* stream = SDL_RWFromConstMem(clip->bytes.data(), static_cast<int>(clip->bytes.size()));
+    sound = stream ? Mix_LoadWAV_RW(stream, 0) : nullptr;
+    if (stream)
+        SDL_RWclose(stream);
     if (!sound)
         engine::Log::Warning("Audio: cannot read sound '" + clip->name + "': " + Mix_GetError());
     return sound;

@@ -124,8 +124,10 @@ void API_UpdateDailyReward::Call(const std::string& userID, const std::string& t
 std::optional<API_UpdateDailyReward::Response> API_UpdateDailyReward::ReadResponse(std::string_view text) {
     constexpr std::string_view owner = "API_UpdateDailyReward";
     const nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!value.is_object())
+    if (!value.is_object()) {
+        recordjson::WarnFaults(owner, {{"", false}});
         return std::nullopt;
+    }
     Response response;
     recordjson::ApplyReply(owner, value, [&](auto&& f) { f("result_code", response.result_code); });
     auto result = value.find("result");

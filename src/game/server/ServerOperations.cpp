@@ -37,7 +37,8 @@ template <class R>
 std::optional<R> readRecord(std::string_view owner, std::string_view text) {
     const nlohmann::json value = parse(text);
     R record{};
-    if (!value.is_object() || !recordjson::ApplyRecordReply(owner, value, record))
+    // Anything but an object is refused with a warning there.
+    if (!recordjson::ApplyRecordReply(owner, value, record))
         return std::nullopt;
     return record;
 }
@@ -145,7 +146,7 @@ Operation_GetGameConfigs::Operation_GetGameConfigs(const std::string& userID, co
 void Operation_GetGameConfigs::onReply(const std::string& text) {
     GameConfig* config = GameConfig::Instance();
     const nlohmann::json value = parse(dropBrackets(text));
-    if (config && !value.is_discarded())
+    if (config)
         config->ApplyJson(value);
     apiDone = true;
     // Read after the reply was applied: an earlier load in this run keeps a server time.
@@ -160,7 +161,7 @@ Operation_GetBookList::Operation_GetBookList(const std::string& userID, const st
 void Operation_GetBookList::onReply(const std::string& text) {
     BookList* catalogue = BookList::Instance();
     const nlohmann::json value = parse(text);
-    const bool applied = catalogue && !value.is_discarded() && catalogue->ApplyJson(value);
+    const bool applied = catalogue && catalogue->ApplyJson(value);
     apiDone = true;
     apiSuccess = applied && catalogue->category_list && !catalogue->category_list->empty();
 }

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 #include <fstream>
+#include <iterator>
 
 #include "engine/AssetFolders.h"
 #include "engine/Harness.h"
@@ -154,6 +155,55 @@ TEST_F(MixerAudioBackendTest, AWavClaimingMoreThanItHoldsIsRefusedOnce) {
                          "' is not played: its 'data' chunk claims 2147483632 bytes but the file holds 100"))
         << (log.Lines().empty() ? "" : log.Lines().back().text);
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(MixerAudioBackendTest, DamagedSoundFilesAreRefusedWithOneLineAndPlayNothing) {
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string wav = read(folder / "beep.wav");
+    const std::string ogg =
+        read(std::filesystem::path(VELORATH_SOURCE_DIR) / "content/demo/music/harbour_loop.ogg");
+    ASSERT_GT(ogg.size(), 4096u);
+    std::string oggFlipped = ogg;
+    for (std::size_t i = 200; i < oggFlipped.size(); i += 97)
+        oggFlipped[i] = static_cast<char>(~oggFlipped[i]);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty.wav", ""},
+        {"cut.wav", wav.substr(0, 20)},
+        {"header.ogg", ogg.substr(0, 4)},
+        {"start.ogg", ogg.substr(0, 200)},
+        {"half.ogg", ogg.substr(0, ogg.size() / 2)},
+        {"flipped.ogg", oggFlipped},
+        {"page.ogg", "OggS" + std::string(4000, '\xff')},
+        {"text.wav", "<html>404</html>"},
+    };
+    for (const Case& c : cases)
+        std::ofstream(folder / c.name, std::ios::binary) << c.bytes;
+    harness.Step();
+    for (const Case& c : cases) {
+        engine::AudioSource* s = source(c.name);
+        harness.Step();
+        engine::LogCapture log;
+        const std::string clip = std::filesystem::path(c.name).stem().string();
+        s->SetClip(engine::MakeAudioClip(clip));
+        s->Play();
+        s->Play();
+        // A file the decoder takes in part plays what it could read; one it cannot read says so once.
+        if (backend->MainChannelOf(s->Id()) < 0 || Mix_Playing(backend->MainChannelOf(s->Id())) == 0) {
+            int about = 0;
+            for (const engine::LogLine& line : log.Lines())
+                about +=
+                    line.level == engine::LogLevel::Warning && line.text.find(c.name) != std::string::npos;
+            EXPECT_EQ(about, 1) << c.name;
+        }
+        s->Stop();
+    }
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -162,6 +165,62 @@ TEST_F(SceneRendererTest, MissingPictureIsAFlatRectangleAndOneWarning) {
     EXPECT_EQ(pixel(192, 108), 0xffff00u);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
     EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Warning, "no_such_picture"));
+}
+
+TEST_F(SceneRendererTest, DamagedPicturesAreFlatRectanglesWithOneWarningEach) {
+    addHalvesPicture("halves");
+    const std::filesystem::path folder = engine::AssetFolders::Roots().front();
+    std::ifstream in(folder / "halves.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 60u);
+    // The IHDR chunk's data starts at 16 and its checksum covers its name and data, 12 to 29.
+    auto withHeader = [&](std::uint32_t width, std::uint32_t height, char depth) {
+        std::string bytes = png;
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+            bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+        }
+        bytes[24] = depth;
+        std::uint32_t crc = 0xffffffffu;
+        for (std::size_t i = 12; i < 29; ++i) {
+            crc ^= static_cast<unsigned char>(bytes[i]);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xffffffffu;
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+        return bytes;
+    };
+    std::string flipped = png;
+    for (std::size_t i = 41; i + 12 < flipped.size(); i += 3)
+        flipped[i] = static_cast<char>(~flipped[i]);
+    std::string wrongCrc = png;
+    wrongCrc[16 + 3] = 64;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"header_only", png.substr(0, 33)},
+        {"half", png.substr(0, png.size() / 2)},
+        {"flipped", flipped},
+        {"claims_more_rows", withHeader(4, 4000, 8)},
+        {"claims_8192", withHeader(8192, 8192, 8)},
+        {"bad_depth", withHeader(4, 4, 3)},
+        {"wrong_crc", wrongCrc},
+        {"empty", ""},
+    };
+    for (const auto& [name, bytes] : cases)
+        std::ofstream(folder / (name + ".png"), std::ios::binary) << bytes;
+    for (const auto& [name, bytes] : cases) {
+        engine::LogCapture log;
+        engine::Image* picture = image({0, 0, 1920, 1080}, {1, 1, 0, 1});
+        picture->sprite = name;
+        draw();
+        draw();
+        EXPECT_EQ(pixel(192, 108), 0xffff00u) << name;
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1) << name;
+        EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Warning, name + ".png")) << name;
+        harness.engine().Destroy(picture->gameObject());
+        harness.Step();
+    }
 }
 
 TEST_F(SceneRendererTest, PicturesComeFromTheAssetFoldersTintedByTheImageColour) {

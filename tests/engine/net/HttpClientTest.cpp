@@ -5,7 +5,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Harness.h"
@@ -312,6 +314,66 @@ TEST_F(HttpClientTest, ABodyOverTheBoundFailsWhetherItsLengthIsAnnouncedOrNot) {
         ASSERT_TRUE(Finish(*request)) << c.path;
         EXPECT_EQ(request->Response().failure, c.failure) << c.path << ": " << request->Response().error;
         EXPECT_EQ(request->Response().body.size(), c.failure == HttpFailure::None ? 1000u : 0u) << c.path;
+    }
+}
+
+TEST_F(HttpClientTest, RepliesBrokenAtTheHttpLevelFailWithoutABody) {
+    struct Case {
+        const char* label;
+        std::string reply;
+        HttpFailure failure;
+    };
+    const std::vector<Case> cases = {
+        {"nothing at all", "", HttpFailure::Network},
+        {"not HTTP", "<html>hello</html>\r\n\r\n", HttpFailure::Network},
+        {"a body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort",
+         HttpFailure::Network},
+        {"a negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", HttpFailure::Network},
+        {"a length past 64 bits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+         HttpFailure::TooLarge},
+        {"a broken chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n",
+         HttpFailure::Network},
+        {"a chunk longer than what follows",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffff\r\nabc", HttpFailure::Network},
+        {"a header of two megabytes",
+         "HTTP/1.1 200 OK\r\nX-Big: " + std::string(2 << 20, 'h') + "\r\nContent-Length: 2\r\n\r\n{}",
+         HttpFailure::Network},  // the transfer library refuses it before the client's own bound
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        RawListener peer;
+        auto request = client.Get(peer.Url() + "api");
+        int connection = -1;
+        std::string received;
+        bool answered = false;
+        ASSERT_TRUE(Finish(*request, 600, [&] {
+            if (connection < 0) {
+                connection = ::accept(peer.fd, nullptr, nullptr);
+                if (connection >= 0)
+                    ::fcntl(connection, F_SETFL, O_NONBLOCK);
+                return;
+            }
+            char buffer[4096];
+            for (ssize_t got; (got = ::recv(connection, buffer, sizeof buffer, 0)) > 0;)
+                received.append(buffer, static_cast<std::size_t>(got));
+            if (!answered && received.find("\r\n\r\n") != std::string::npos) {
+                answered = true;
+                for (std::size_t sent = 0; sent < c.reply.size();) {
+                    const ssize_t n =
+                        ::send(connection, c.reply.data() + sent, c.reply.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += static_cast<std::size_t>(n);
+                }
+                ::shutdown(connection, SHUT_WR);
+            }
+        })) << c.label;
+        if (connection >= 0)
+            ::close(connection);
+        const HttpResponse& r = request->Response();
+        EXPECT_EQ(r.failure, c.failure) << c.label << ": " << HttpFailureName(r.failure) << " " << r.error;
+        EXPECT_FALSE(r.error.empty()) << c.label;
+        EXPECT_EQ(r.body, "") << c.label;
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <sqlite3.h>
 
 #include "engine/Log.h"
 
@@ -75,6 +78,55 @@ TEST_F(NotificationStoreTest, AnUnreadableFileIsLoggedMovedAsideAndReplacedByAWo
     EXPECT_TRUE(store->List().empty());
     EXPECT_GT(store->AddLocal("0", "Velorath", "body", 5, 1), 0);
     EXPECT_EQ(NotificationStore::Open(path)->List().size(), 1u);
+}
+
+TEST_F(NotificationStoreTest, HandEditedRowsAndALaterLayoutOpenInPlaceAndACutFileIsMovedAside) {
+    {
+        auto store = NotificationStore::Open(path);
+        for (int i = 0; i < 200; ++i)
+            store->AddLocal("0", "Velorath", "kept " + std::to_string(i) + std::string(100, '.'), 10000 + i,
+                            1);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE notifications ADD COLUMN picture TEXT; PRAGMA user_version = 7; "
+                           "INSERT INTO notifications (source, channel_id, app_id, title, body, deliver_at, "
+                           "created_at, state, state_changed_at) VALUES "
+                           "(5, 'x', '', X'00FF', 3.5, 'soon', 'then', 'x', -1), "
+                           "(-1, 0, 0, 0, 0, 9223372036854775807, 0, 99, 0)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    {
+        engine::LogCapture log;
+        auto store = NotificationStore::Open(path);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+        const auto all = store->List();
+        ASSERT_EQ(all.size(), 202u);
+        for (const auto& n : all) {
+            // A number outside its enum reads as the first value.
+            EXPECT_LE(static_cast<int>(n.state), 2);
+            EXPECT_LE(static_cast<int>(n.source), 1);
+        }
+        // The kept ones fall due; the edited ones, with no time or source that means anything, never do.
+        EXPECT_EQ(store->TakeDue(10000 + 199, "", NotificationState::Shown).size(), 200u);
+    }
+
+    std::ifstream in(path, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GT(whole.size(), 8192u);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
+    engine::LogCapture log;
+    auto store = NotificationStore::Open(path);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(fs::file_size(path + ".corrupt-1"), whole.size() / 2);
+    EXPECT_GT(store->AddLocal("0", "Velorath", "body", 5, 1), 0);
 }
 
 TEST_F(NotificationStoreTest, AFolderInTheWayFallsBackToMemoryWithAnError) {

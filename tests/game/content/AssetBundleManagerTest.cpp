@@ -338,3 +338,32 @@ TEST(AssetBundleManager, ASlowDownloadFillsTheLoadingBarFrameByFrame) {
     EXPECT_FALSE(bar->ShowingBar());
     EXPECT_EQ(bar->DoneCount(), 1);
 }
+
+TEST(AssetBundleManager, DependencyCyclesAndUnknownNamesEndTheJobWithEachArchiveFetchedOnce) {
+    ContentServer server;
+    server.Start();
+    Content content;
+    content.Add("shared/a", pack({{"a.json", "{}"}}), {"shared/b"});
+    content.Add("shared/b", pack({{"b.json", "{}"}}), {"shared/a"});
+    content.Add("book/c", pack({{"c.json", "{}"}}), {"shared/b", "shared/missing", "shared/a"});
+    content.Publish(server, "Android/1.0.3");
+    ContentHarness env(server.BaseUrl());
+    LogCapture log;
+
+    std::shared_ptr<LoadBundleJob> cycle = loadJob(env, "shared/a");
+    ASSERT_TRUE(cycle);
+    EXPECT_EQ(cycle->loadedBundleNames, (std::vector<std::string>{"shared/a", "shared/b"}));
+    EXPECT_TRUE(cycle->errorBundleNames.empty());
+
+    std::shared_ptr<LoadBundleJob> mixed = loadJob(env, "book/c");
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(mixed->errorBundleNames, (std::vector<std::string>{"shared/missing"}));
+    EXPECT_EQ(namesOf(mixed->loadedBundles),
+              (std::vector<std::string>{"book/c", "shared/b", "(none)", "shared/a"}));
+    // Each archive was fetched once, though the cycle names each again.
+    std::map<std::string, int> fetched;
+    for (const std::string& request : server.Requests())
+        ++fetched[request];
+    for (const auto& [request, count] : fetched)
+        EXPECT_EQ(count, request == get("1.0.3") ? count : 1) << request;
+}
