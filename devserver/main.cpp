@@ -148,12 +148,22 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     bool maintenance = options.maintenance;
+    const bool noCatalogue = options.catalogPath.empty();
+    const bool noContent = options.contentDir.empty();
     auto started = devserver::GameServer::Start(std::move(options));
     if (!started.server) {
         std::cerr << "velorath-server: " << started.error << "\n";
         return 1;
     }
     std::cout << "velorath-server listening on " << started.server->BaseUrl() << std::endl;
+    // Games take an empty book list for a failed call and show their network alert, which does not
+    // point at the server's options; the operator hears of it here.
+    if (noCatalogue)
+        std::cerr << "velorath-server: no --catalog: the book list is empty, so games show their "
+                     "network alert where they ask for it (the menu, a chapter launch)\n";
+    if (noContent)
+        std::cerr << "velorath-server: no --content: no content archive is served, so games download "
+                     "no chapter\n";
     while (true) {
         int received = 0;
         if (sigwait(&signals, &received) != 0)

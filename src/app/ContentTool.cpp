@@ -1,14 +1,17 @@
 #include "app/ContentTool.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/ContentSourceTree.h"
 #include "engine/AssetFolders.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/content/ArchiveWriter.h"
 #include "engine/content/AssetBundleManifest.h"
@@ -19,6 +22,7 @@
 #include "game/affinity/Affinity.h"
 #include "game/affinity/AffinityDictionary.h"
 #include "game/affinity/UnlockableKeyDictionary.h"
+#include "game/menu/ChapterNames.h"
 #include "game/story/ScriptLint.h"
 #include "game/story/ScriptLoader.h"
 
@@ -212,6 +216,13 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, st
             report.add(true, path.string() + ": error: cannot be read");
             continue;
         }
+        // A file that is not JSON is reported at its fault, as a compiler would, whatever kind it is.
+        if (std::optional<engine::JsonFault> fault = engine::FindJsonFault(*text)) {
+            const engine::TextPosition at = engine::JsonLocator(*text).Position(fault->offset);
+            report.add(true, path.string() + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+                                 ": error: not valid JSON: " + fault->message);
+            continue;
+        }
         std::string error;
         if (entry.ends_with(".figure.json")) {
             std::optional<engine::FigureAsset> figure = engine::FigureAsset::FromJson(*text, error);
@@ -256,6 +267,52 @@ void lintArchive(const ContentSourceTree& tree, const SourceArchive& archive, st
     }
 }
 
+// The menu's content for every chapter of the tree: the main screen loads a cover for each, the chapter's
+// own or the book's locked one, and cannot go on without it; chapter selection shows its name. A tree
+// without covers or names is not checked for them: they come from elsewhere.
+void lintChapterMenus(const ContentSourceTree& tree, Report& report) {
+    const auto& archives = tree.Archives();
+    const bool hasCovers = std::any_of(archives.begin(), archives.end(), [](const auto& archive) {
+        return archive.first.starts_with("bookcover/");
+    });
+    std::optional<ChapterNames> names;
+    fs::path namesPath;
+    if (auto found = archives.find(ChapterNames::BundleName); found != archives.end()) {
+        namesPath = found->second.folder / (std::string(ChapterNames::AssetName) + ".json");
+        std::string error;
+        if (std::optional<std::string> text = readFile(namesPath)) {
+            names = ChapterNames::FromJson(*text, error);
+            // Text that is not JSON at all is already reported at its fault.
+            if (!names && !engine::FindJsonFault(*text))
+                report.add(true, namesPath.string() + ": error: " + error);
+        }
+    }
+    const std::regex chapterName(R"(book/(bk(\d{1,9}))_ch(\d{1,9}))");
+    for (auto& [name, archive] : archives) {
+        std::smatch match;
+        if (!std::regex_match(name, match, chapterName))
+            continue;
+        const std::string book = match[2].str(), chapter = match[3].str();
+        if (names && names->getName(std::stoi(book), std::stoi(chapter)).empty())
+            report.add(false, namesPath.string() + ": warning: names no chapter " + chapter + " of book " +
+                                  book + " ('" + name + "'); its card and popup show no name");
+        if (!hasCovers)
+            continue;
+        for (const std::string& cover :
+             {name.substr(std::string("book/").size()), match[1].str() + "_locked"}) {
+            auto found = archives.find("bookcover/" + cover);
+            if (found == archives.end())
+                report.add(true, archive.folder.string() + ": error: no cover archive 'bookcover/" + cover +
+                                     "'; the main screen loads it for this chapter and stops at the network "
+                                     "alert without it");
+            else if (!std::binary_search(found->second.entries.begin(), found->second.entries.end(),
+                                         cover + ".png"))
+                report.add(false, found->second.folder.string() + ": warning: holds no picture '" + cover +
+                                      ".png'; the chapter's card shows no cover");
+        }
+    }
+}
+
 void lintTree(const ContentSourceTree& tree, bool looseFolder, Report& report) {
     const LooseFallback fallback{looseFolder ? engine::AssetFolders::GameContentFolder() : std::string()};
     for (auto& [name, archive] : tree.Archives())
@@ -263,6 +320,8 @@ void lintTree(const ContentSourceTree& tree, bool looseFolder, Report& report) {
                     looseFolder ? "the folder '" + archive.folder.string() + "'"
                                 : "the archive '" + name + "' or its dependencies",
                     report, std::nullopt, fallback);
+    if (!looseFolder)
+        lintChapterMenus(tree, report);
 }
 
 bool isPlainFolderName(const std::string& text) {

@@ -25,6 +25,7 @@
 #include "engine/loading/SceneRegistry.h"
 #include "engine/net/HttpClient.h"
 #include "engine/ui/RichTextLabel.h"
+#include "game/account/PlayerAccount.h"
 #include "game/story/DialogueSystem.h"
 #include "game/story/Story.h"
 #include "scenes/GameScenes.h"
@@ -32,6 +33,8 @@
 #include "scenes/StoryScene.h"
 
 namespace {
+
+constexpr double kQuitGraceSeconds = 3;
 
 struct GameOptions : GameLaunchOptions {
     double dt = 1.0 / 60.0;
@@ -64,8 +67,10 @@ const std::string kUsage =
     "server's \"vantrel2bundle/\" unless --content-url names another.\n"
     "The run stops after --max-seconds (300) or once --stop-on-scene's scene is active; --screenshot then\n"
     "saves its last frame as a PNG (1280x720 unless --size says otherwise; without a display, set\n"
-    "SDL_VIDEODRIVER=dummy) and lists the texts it shows. The wall clock, which scheduled notifications\n"
-    "follow, starts at the real time, or at --wall-clock in local time, and moves with the game time.\n"
+    "SDL_VIDEODRIVER=dummy) and lists the texts it shows. Then the game closes as a player's would: a\n"
+    "chapter under way saves where it is, and the run waits up to 3 s of game time for its saves.\n"
+    "The wall clock, which scheduled notifications follow, starts at the real time, or at --wall-clock\n"
+    "in local time, and moves with the game time.\n"
     "While a chapter plays in the \"Story\" scene, --tap-every taps the story every S seconds and --taps at\n"
     "those times, both counted from the chapter's start; a tap on the chapter-complete panel presses its\n"
     "Continue. --prompt answers the name prompt and --choose the choices, as in a story run.\n";
@@ -189,6 +194,11 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (options.listButtons)
         return listButtons(out);
 
+    // Information lines stay off the console until the transcript takes the log, as in the window.
+    engine::Log::SetEchoLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    struct EchoLevel {
+        ~EchoLevel() { engine::Log::SetEchoLevel(engine::LogLevel::Info); }
+    } echoLevel;
     GameSetup setup(options.profile, options.server, options.contentUrl);
     NotificationSession notifications(!options.profile.empty());
     engine::Harness harness(options.dt);
@@ -260,6 +270,22 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
             err << "velorath run: " << *problem << "\n";
             return 1;
         }
+    // The run ends as closing the game does: a chapter saves on its way out, and the saves still under
+    // way get a few seconds to reach the server before the run stops. Nobody answers popups any more.
+    transcript.Event("App").Add("state", "quit");
+    engine.SendApplicationQuit();
+    const double quitAt = engine.time();
+    auto saving = [] {
+        PlayerAccount* account = PlayerAccount::Instance();
+        return account && account->PendingSaves() > 0;
+    };
+    while (saving() && engine.time() - quitAt + kEpsilon < kQuitGraceSeconds) {
+        if (engine::HttpClient::Current().Running() > 0)
+            engine::HttpClient::Current().WaitForActivity(20);
+        harness.Step();
+        events.AfterFrame();
+        storyEvents.AfterFrame();
+    }
     transcript.Event("Stopped").Add("reason", reason);
     return 0;
 }

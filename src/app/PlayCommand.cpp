@@ -22,6 +22,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/services/SocialLogin.h"
 #include "engine/ui/Button.h"
+#include "game/account/PlayerAccount.h"
 #include "game/popup/ModalPopup.h"
 #include "game/story/DialogueSystem.h"
 #include "game/text/ChoiceDialogueBox.h"
@@ -234,6 +235,11 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         engine::Settings::Current().GetIntAtLeast("TARGET_FRAME_RATE", 1, kDefaultFrameRate);
     loop.showFrameTime = options.showFps;
     loop.afterFrame = [&answers] { answers.AfterFrame(); };
+    // A chapter saves as the window closes; the save gets a moment to reach the server.
+    loop.busyAfterQuit = [] {
+        PlayerAccount* account = PlayerAccount::Instance();
+        return account && account->PendingSaves() > 0;
+    };
     const desktop::FrameStats stats =
         desktop::RunFrameLoop(*window, *renderer, engine, keyHandlers(engine), loop);
     if (options.showFps) {

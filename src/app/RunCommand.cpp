@@ -155,8 +155,6 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     NotificationSession notifications(!options.profile.empty());
     const bool online = !options.story.server.empty();
     const bool chapterRun = options.story.playsChapter;
-    if (online)
-        StoryLaunch::UseServer(options.story);
     StoryLaunch launch;
     if (!launch.FetchChapter(options.story, err))
         return 2;
@@ -181,6 +179,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                                    err << text << "\n";
                            });
     AnalyticsTranscript analytics(transcript);
+    // After the log is routed: the settings may load here, and their lines belong to the run.
+    if (online)
+        StoryLaunch::UseServer(options.story);
 
     const bool loaded = launch.LoadScript(options.story);
     loading = false;

@@ -167,8 +167,15 @@ void ScriptedAnswers::answerPopup() {
     if (!popup || handledShowing == showing || popup != PersistentOverlay::PressablePopup())
         return;
     handledShowing = showing;
-    auto answer = std::find_if(options.popupAnswers.begin(), options.popupAnswers.end(),
-                               [&](const auto& a) { return a.first == popup->Title(); });
+    // Of the answers for this title, the first that names one of its buttons: a chapter's popup offers
+    // "Replay" once and "Continue" later.
+    const auto& buttons = popup->Buttons();
+    auto forTitle = [&](const auto& a) { return a.first == popup->Title(); };
+    auto answer = std::find_if(options.popupAnswers.begin(), options.popupAnswers.end(), [&](const auto& a) {
+        return forTitle(a) && std::find(buttons.begin(), buttons.end(), a.second) != buttons.end();
+    });
+    if (answer == options.popupAnswers.end())
+        answer = std::find_if(options.popupAnswers.begin(), options.popupAnswers.end(), forTitle);
     if (auto* prompt = dynamic_cast<PromptPopup*>(popup);
         prompt && options.promptText && prompt->inputField) {
         prompt->inputField->SetText(*options.promptText);
@@ -183,7 +190,6 @@ void ScriptedAnswers::answerPopup() {
     }
     if (answer == options.popupAnswers.end())
         return;
-    const auto& buttons = popup->Buttons();
     if (std::find(buttons.begin(), buttons.end(), answer->second) == buttons.end()) {
         engine::Log::Warning("The popup '" + popup->Title() + "' has no button '" + answer->second + "'");
         return;

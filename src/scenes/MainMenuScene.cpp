@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/audio/AudioClipLibrary.h"
@@ -61,6 +62,7 @@ constexpr Rect kGalleryButtonRect{780, 50, 360, 100};
 constexpr Vec2 kSideButtonSize{150, 110};
 constexpr float kSideButtonY = -24;
 constexpr float kSideButtonHiddenX = -200;
+constexpr float kSideButtonShownX = 4;  // where leaving the main screen slides the back button
 // The hints: a card over the carousel, above the panel, and over the lone book.
 constexpr Rect kHintRects[] = {{1160, 620, 640, 170}, {640, 230, 640, 150}, {1160, 620, 640, 170}};
 
@@ -249,6 +251,19 @@ void MainMenuScene::bind(engine::Engine& engine) {
                 g->alpha = gallery ? 0 : 1;
                 g->interactable = !gallery;
             }
+    });
+
+    // The side buttons start as the main screen wants them before its entry slides them; a menu that
+    // opens on another screen (the gallery, back from a CG) shows its way back at once, as leaving the
+    // main screen would.
+    engine::Handle<engine::RectTransform> back = menuUI->Backbutton;
+    menuUI->StateChanged.Add([back, first = true](MenuUI::State* state) mutable {
+        if (!std::exchange(first, false) || dynamic_cast<UIState_Main_Main*>(state))
+            return;
+        if (engine::RectTransform* rect = back.Get()) {
+            rect->anchoredPosition.x = kSideButtonShownX;
+            rect->gameObject()->SetActive(true);
+        }
     });
 
     engine::Handle<UIState_Main_Main> main = mainState;

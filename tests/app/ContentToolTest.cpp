@@ -146,6 +146,9 @@ TEST_F(ContentTool, ErrorsNameTheFileRowAndCommandAndStopTheBuild) {
                      "\"FadeToPinkCommand\""},
              {{row(10, "bg/park"), row(10, "bg/park")},
               file + ":1:232: error: row 10: field \"ID\" is already used by the row at position 0"},
+             // A missing comma between two rows: the place is the second row's brace.
+             {{row(10, "bg/park") + " " + row(20, "bg/park")},
+              file + ":1:224: error: not valid JSON: missing ',' between array elements"},
          }) {
         writeChapter(c.rows);
         ToolResult result = pack();
@@ -278,4 +281,42 @@ TEST_F(ContentTool, StoryFlagAndChoiceCommandsAreCheckedAgainstTheRowsAndTheBook
     EXPECT_NE(broken.err.find("AffinityDictionary_Book1.json: error: affinityKeys[0].key: expected a text"),
               std::string::npos)
         << broken.err;
+}
+
+TEST_F(ContentTool, EveryChapterHasItsCoversAndNameOnceTheTreeHasThem) {
+    // The fixture's tree has no covers at all: they are not checked.
+    EXPECT_EQ(lint(src.string()).status, 0);
+
+    write("bookcover/bk1_ch1/bk1_ch1.png", "cover");
+    ToolResult locked = lint(src.string());
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_NE(locked.err.find((src / "book/bk1_ch1").string() +
+                              ": error: no cover archive 'bookcover/bk1_locked'; the main screen loads it"),
+              std::string::npos)
+        << locked.err;
+    EXPECT_EQ(locked.err.find("'bookcover/bk1_ch1'"), std::string::npos) << locked.err;
+    EXPECT_EQ(pack().status, 1);
+
+    // A cover archive whose picture is named for another chapter only loses the picture.
+    write("bookcover/bk1_locked/bk1_ch1.png", "cover");
+    ToolResult misnamed = lint(src.string());
+    EXPECT_EQ(misnamed.status, 0) << misnamed.err;
+    EXPECT_NE(misnamed.err.find("bookcover/bk1_locked: warning: holds no picture 'bk1_locked.png'"),
+              std::string::npos)
+        << misnamed.err;
+
+    // Chapter names: a chapter the table does not name is a warning; a table that does not read, an error.
+    write("chapternames/ChapterNames.json", R"({"Names": [{"bookID": 1, "chapterID": 2, "Name": "Later"}]})");
+    ToolResult unnamed = lint(src.string());
+    EXPECT_EQ(unnamed.status, 0) << unnamed.err;
+    EXPECT_NE(unnamed.err.find("ChapterNames.json: warning: names no chapter 1 of book 1 ('book/bk1_ch1')"),
+              std::string::npos)
+        << unnamed.err;
+    write("chapternames/ChapterNames.json", R"({"Names": [{"bookID": "1"}]})");
+    ToolResult broken = lint(src.string());
+    EXPECT_EQ(broken.status, 1) << broken.err;
+    EXPECT_NE(broken.err.find("ChapterNames.json: error: "), std::string::npos) << broken.err;
+    write("chapternames/ChapterNames.json", R"({"Names": [{"bookID": 1, "chapterID": 1, "Name": "First"}]})");
+    ToolResult named = lint(src.string());
+    EXPECT_EQ(named.err.find("ChapterNames.json"), std::string::npos) << named.err;
 }

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CommandOutput.h"
 #include "TranscriptEvents.h"
 #include "app/RunCommand.h"
 #include "devserver/GameServer.h"
@@ -265,7 +266,7 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
                           "--press", "SettingsButton@168", "--slide", "MusicSlider=0.4@169.5",
                           "--slide", "SFXSlider=0.7@170", "--press", "NotificationToggle@170.5",
                           "--press", "SettingsCloseButton@171", "--press", "GalleryButton@173",
-                          "--press", "bk101_ch1@177", "--press", "MenuButton@194",
+                          "--press", "bk101_ch1@177", "--press", "MenuButton@194", "--press", "BackButton@197",
                           "--max-seconds", "198"});
     // clang-format on
     // The key moments, each after the one before.
@@ -324,13 +325,15 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
              {{"event", "NotificationSetting"}, {"on", false}},
              {{"event", "MenuState"}, {"state", "UIState_Main_Main"}},
              {{"event", "VolumeSaved"}, {"music", 0.4}, {"sfx", 0.7}},
-             // The CG the chapter unlocked plays from the gallery, and its menu button leads back there.
+             // The CG the chapter unlocked plays from the gallery, and its menu button leads back there,
+             // where the back button leads on to the main screen.
              {{"event", "Chapter"}, {"book", 101}, {"chapter", 1}, {"type", "cg"}},
              {{"event", "ScriptEnd"}},
              {{"event", "Press"}, {"button", "MenuButton"}, {"landed", true}},
              {{"event", "GoMenu"}},
              {{"event", "Scene"}, {"name", "MainMenu"}},
              {{"event", "MenuState"}, {"state", "UIState_Main_Gallery"}},
+             {{"event", "MenuState"}, {"state", "UIState_Main_Main"}},
          }) {
         const std::size_t found = find(all, at, step);
         ASSERT_LT(found, all.size()) << step << " after event " << at << " in\n" << transcript;
@@ -387,6 +390,57 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
     for (const auto& volume : named(next, "Volume"))
         volumes.push_back(volume["value"]);
     EXPECT_EQ(volumes, (std::vector<double>{0.4, 0.7})) << transcript;
+}
+
+TEST_F(GameRun, AChapterLeftByClosingTheGameResumesAtTheRowItReached) {
+    options.contentDir = VELORATH_DEMO_BUNDLES;
+    options.catalogPath = std::string(VELORATH_SOURCE_DIR) + "/content/catalog.json";
+    start();
+    // The run ends in the prologue some rows after the name prompt, the last save before it.
+    const auto first = run({"--press", "StartButton@0.5", "--answer", "EULA=Okay", "--answer",
+                            "Facebook Login=No", "--answer", "Welcome!=Agree", "--prompt", "Robin",
+                            "--tap-every", "2", "--profile", "ada", "--max-seconds", "18"});
+    const auto rows = named(first, "RowPlaying");
+    ASSERT_FALSE(rows.empty()) << transcript;
+    const int reached = rows.back()["row"];
+    const auto prompt = find(first, 0, {{"event", "PopupClosed"}, {"button", "Confirm"}});
+    ASSERT_LT(prompt, first.size()) << transcript;
+    ASSERT_LT(find(first, prompt, {{"event", "RowPlaying"}, {"row", reached}}), first.size())
+        << "the run should read on past the prompt\n"
+        << transcript;
+    const auto saved = named(first, "Saved");
+    ASSERT_FALSE(saved.empty()) << transcript;
+    EXPECT_EQ(saved.back()["reason"], "quit");
+    EXPECT_EQ(saved.back()["chapter_index"], reached);
+    EXPECT_EQ(first.back()["event"], "Stopped");
+
+    std::string userID, token;
+    {
+        auto store = profile("ada");
+        userID = store->GetString(PlayerAccount::PersistKey_UserID);
+        token = store->GetString(PlayerAccount::PersistKey_Token);
+        EXPECT_FALSE(store->HasKey(PlayerAccount::PersistKey_CachedSave)) << "the save got through";
+    }
+    httplib::Client client("127.0.0.1", server->Port());
+    auto account = client.Post("/Vantrel/public/index.php/v1/acc/getAccount",
+                               httplib::Params{{"user_id", userID},
+                                               {"facebook_id", ""},
+                                               {"token", token},
+                                               {"app_version", "1.0.0"},
+                                               {"platform_type", "Android"},
+                                               {"language_code", "en"}});
+    ASSERT_TRUE(account && account->status == 200) << (account ? account->body : "no reply");
+    int serverRow = 0;
+    for (const auto& record : nlohmann::json::parse(account->body).value("bookStatusData", nlohmann::json()))
+        if (record.value("book_id", -1) == 0 && record.value("chapter_id", -1) == 1)
+            serverRow = record.value("chapter_index", 0);
+    EXPECT_EQ(serverRow, reached) << account->body;
+
+    const auto next = run({"--press", "StartButton@0.5", "--profile", "ada", "--max-seconds", "6"});
+    const auto chapters = named(next, "Chapter");
+    ASSERT_EQ(chapters.size(), 1u) << transcript;
+    EXPECT_EQ(chapters[0]["row"], reached);
+    EXPECT_EQ(chapters[0]["resumed"], true);
 }
 
 TEST_F(GameRun, AGrantedSocialLoginSendsItsUserIDWithTheNewAccount) {
@@ -465,6 +519,22 @@ TEST_F(GameRun, TheTitleScreenShowsItsPictureStartButtonAndTexts) {
     EXPECT_GT(sky[2], sky[1]);
     EXPECT_GT(name[0], 230);
     EXPECT_GT(name[1], 220);
+}
+
+// The console shows warnings and errors only: the settings' information line, logged as the first run
+// against a server reads them, stays off it unless --verbose asks for it.
+TEST_F(GameRun, ARunAgainstTheServerKeepsInformationLinesOffTheConsole) {
+    start();
+    const std::string program = std::string(VELORATH_BINARY) + " run ";
+    const std::string script = std::string(VELORATH_TEST_DATA) + "/scripts/three_rows.json";
+    for (const std::string& command : {program + "--game --server " + server->BaseUrl() + " --max-seconds 1",
+                                       program + script + " --tap-every 2 --server " + server->BaseUrl()}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(CommandOutput("env SDL_VIDEODRIVER=dummy " + command + " 2>&1 >/dev/null"), "");
+        EXPECT_NE(CommandOutput("env SDL_VIDEODRIVER=dummy " + command + " --verbose 2>&1")
+                      .find("Settings loaded from"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(GameRun, TheButtonListNamesTheButtonsAndSlidersOfTheMenusFlows) {

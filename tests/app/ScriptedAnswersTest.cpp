@@ -146,6 +146,19 @@ TEST_F(RunnerOverlayTest, AnswersPressTheNamedButtonsAndTypeIntoPrompts) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "The popup 'Odd' has no button 'Maybe'"));
 }
 
+TEST_F(RunnerOverlayTest, OfTheAnswersForOneTitleTheOneNamingAButtonOfThePopupIsPressed) {
+    start({{{"Harbour", "Replay"}, {"Harbour", "Continue"}}, std::nullopt});
+    std::vector<std::string> ran;
+    for (const char* offered : {"Continue", "Replay"}) {
+        const std::string button = offered;
+        ModalPopup::ShowDefault({"Harbour", "", button, "Cancel", [&ran, button] { ran.push_back(button); },
+                                 [&ran] { ran.push_back("Cancel"); }});
+        step(1);
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"Continue", "Replay"}));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0);
+}
+
 TEST_F(RunnerOverlayTest, AdsAnswerEveryVideoAndTheTranscriptShowsTheirSteps) {
     engine::Settings& settings = engine::Settings::Current();
     settings.Set("FB_REWARDED_PLACEMENT_ID", "fb-rewarded");
