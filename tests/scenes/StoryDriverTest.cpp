@@ -347,6 +347,22 @@ TEST_F(StoryDriverTest, ACGReplayThatReachesTheCompletePanelLeavesByTheMenuButto
     EXPECT_TRUE(left);
 }
 
+// Resumed on its last row, a chapter is on the chapter-complete panel at once, before the menu button's
+// first fade-in would bring the button back over it.
+TEST_F(StoryDriverTest, AChapterResumedOnItsCompleteRowKeepsTheMenuButtonAway) {
+    useChapter(R"({"id": "bk1_ch1", "commandBlocks": [
+        {"ID": 10, "commands": [{"type": "LineEndCommand"}]},
+        {"ID": 20, "commands": [{"type": "ParticleEffectCommand", "effectType": "completeChapter",
+                                 "enable": true}, {"type": "LineEndCommand"}]}]})");
+    install();
+    start(Type::Story, 20);
+    harness.StepFor(3);
+    ASSERT_TRUE(scene.completePanel->gameObject()->ActiveSelf());
+    engine::FadeGroup* menu = group(scene.menuButton);
+    EXPECT_EQ(menu->alpha, 0);
+    EXPECT_FALSE(menu->interactable);
+}
+
 INSTANTIATE_TEST_SUITE_P(Panel, CompleteRowTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "On" : "Off";

@@ -19,6 +19,7 @@
 #include "game/popup/PopupManager.h"
 #include "game/rewards/AdFallback.h"
 #include "game/server/ServerOperations.h"
+#include "game/story/ChapterCompletePanel.h"
 #include "game/story/DialogueSystem.h"
 
 const char* StorySaveReasonName(StorySaveReason reason) {
@@ -107,7 +108,10 @@ engine::Task Story::doInit() {
     LoadingBar::HideIcon();
 
     co_await engine::Seconds(MenuButtonDelaySeconds);
-    if (currentBookType == ChapterType::Story || currentBookType == ChapterType::CG)
+    // A chapter resumed on its last row is on the chapter-complete panel already, which has taken the
+    // menu button away: Continue is the way on from there.
+    if ((currentBookType == ChapterType::Story || currentBookType == ChapterType::CG) &&
+        !ChapterCompletePanel::Showing())
         fadeInButton(MenuButton.Get());
     if (currentBookType == ChapterType::CG)
         fadeInButton(DialogueToggle.Get());
