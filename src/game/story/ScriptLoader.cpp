@@ -76,9 +76,16 @@ public:
     bool Root(JsonValue root) {
         if (!root.IsObject())
             return fail(at({}, "a script must be a JSON object", true));
+        bool rowsRead = false;
         return root.ForEachMember([&](std::string_view key, JsonValue value) {
-            if (key == "commandBlocks")
+            if (key == "commandBlocks") {
+                // A second list would be read on after the first, and neither "last one counts" nor
+                // "first one counts" is what its author may have meant.
+                if (rowsRead)
+                    return fail(at({JsonPathStep::Key("commandBlocks")}, "is given twice", false));
+                rowsRead = true;
                 return rows(value);
+            }
             // Where an editor finds the schema of scripts; nothing to play.
             if (key == "$schema")
                 return true;

@@ -152,6 +152,8 @@ TEST(ScriptLoader, BrokenScriptsAreRefusedWithTheirPlace) {
          "test.json:1:43: row 1, command 0: the command has no \"type\""},
         {R"({"commandBlocks": [{"ID": 1, "commands": [7]}]})",
          "test.json:1:43: row 1, command 0: a command must be an object, got 7"},
+        {"{\"commandBlocks\": [],\n \"commandBlocks\": [{\"ID\": 2, \"commands\": []}]}",
+         "test.json:2:19: field \"commandBlocks\" is given twice"},
         {R"({"commandBlocks": {"ID": 1}})",
          "test.json:1:19: field \"commandBlocks\" must be an array of rows, got "
          "{\"ID\": 1}"},
