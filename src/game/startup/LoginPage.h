@@ -19,7 +19,7 @@ namespace engine {
 class FadeGroup;
 class RichTextLabel;
 }  // namespace engine
-class ChapterStatus;
+struct ChapterStatus;
 class ModalPopup;
 
 class LoginPage : public engine::Component {

@@ -590,12 +590,13 @@ public:
             void* memory = ::operator new(sizeof(T), std::align_val_t(alignof(T)));
             return Kind::Holder(new (memory) T(), [](Command* command) {
                 T* made = static_cast<T*>(command);
-                made->~T();
+                made->T::~T();
                 ::operator delete(made, std::align_val_t(alignof(T)));
             });
         };
         kind.needsDestroy = !std::is_trivially_destructible_v<T>;
-        kind.destroy = [](Command* command) { static_cast<T*>(command)->~T(); };
+        // Qualified: the object is a T exactly, so no virtual call is wanted.
+        kind.destroy = [](Command* command) { static_cast<T*>(command)->T::~T(); };
         kind.replaysOnSkip = !std::is_same_v<decltype(&T::Skip), void (Command::*)(engine::Component&)>;
         kind.delayable = std::is_base_of_v<DelayableCommand, T>;
         for (const KindEntry& entry : entries) {
