@@ -2,6 +2,7 @@
 
 #include "scenes/SceneUI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -45,7 +46,8 @@ constexpr float kButtonFontSize = 40;
 // --- popups: a panel in the middle of the screen over a dimmed backdrop ------------------------------
 
 constexpr Rect kPanelRect{460, 270, 1000, 540};
-constexpr Rect kTitleRect{520, 690, 880, 80};
+// Between the hearts at the ends of the panel's title bar.
+constexpr Rect kTitleRect{585, 690, 750, 80};
 constexpr Rect kContentRect{520, 420, 880, 260};
 constexpr Rect kPromptContentRect{520, 610, 880, 80};
 constexpr Rect kFieldRect{560, 470, 800, 100};
@@ -114,6 +116,32 @@ protected:
     }
 };
 
+// Keeps a title on one line inside its rect: a title too wide for it is drawn smaller instead of
+// running over the bar's ends or out of the bar.
+class OneLineFit : public engine::Component {
+public:
+    engine::Handle<engine::RichTextLabel> label;
+    float fontSize = 0;
+    float width = 0;
+
+protected:
+    void LateUpdate() override {
+        engine::RichTextLabel* l = label.Get();
+        if (!l || l->Text() == fitted)
+            return;
+        fitted = l->Text();
+        l->SetFontSize(fontSize);
+        float widest = 0;
+        for (const engine::LineInfo& line : l->GetTextInfo().lineInfo)
+            widest = std::max(widest, line.width);
+        if (widest > width)
+            l->SetFontSize(fontSize * width / widest);
+    }
+
+private:
+    std::string fitted;
+};
+
 }  // namespace
 
 // The widget shorthands every screen built in code shares (SceneUI.h).
@@ -177,6 +205,11 @@ P* makePopupRoot(engine::Engine& engine, const std::string& name, GameObject* pa
 engine::RichTextLabel* makeTitle(engine::Engine& engine, GameObject* root) {
     engine::RichTextLabel* title = makeLabel(engine, "Title", root, kTitleRect, kTitleFontSize, kInkColor);
     title->SetFont(boldFamily());
+    title->SetEnableWordWrapping(false);
+    auto* fit = title->gameObject()->AddComponent<OneLineFit>();
+    fit->label = title;
+    fit->fontSize = kTitleFontSize;
+    fit->width = kTitleRect.width;
     return title;
 }
 

@@ -18,8 +18,10 @@
 #include "engine/ui/RichTextLabel.h"
 #include "game/content/LoadingBar.h"
 #include "game/popup/AlertPopup.h"
+#include "game/popup/ModalPopup.h"
 #include "game/popup/NetworkAlert.h"
 #include "game/popup/PopupManager.h"
+#include "game/rewards/DailyReward.h"
 #include "scenes/StoryScene.h"
 
 namespace {
@@ -138,6 +140,46 @@ TEST_F(OverlayDrawingTest, TheNetworkAlertIsDrawnOverTheLoadingPicture) {
     EXPECT_GT(panel.r, 235) << shot;
     EXPECT_GT(panel.g, 230) << shot;
     EXPECT_GT(panel.b, 220) << shot;
+}
+
+// The daily reward's offer has the longest title: it stays on one line between the hearts at the ends
+// of the title bar, however long, and a short title keeps its full size.
+TEST_F(OverlayDrawingTest, APopupTitleStaysOnOneLineBetweenTheBarsHearts) {
+    for (const std::string& text :
+         {DailyReward::OfferTitle(3), std::string("Collect Free Diamonds! (3/3) and more"),
+          std::string(NetworkAlert::Title)}) {
+        SCOPED_TRACE(text);
+        ModalPopup::ShowDefault({text, "5", DailyReward::WatchButton, DailyReward::DeclineButton, {}, {}});
+        harness.StepFor(0.4);
+        draw();
+        auto* modal = dynamic_cast<ModalPopup*>(PopupManager::Instance()->ActivePopup());
+        ASSERT_NE(modal, nullptr);
+        engine::RichTextLabel* title = modal->titleLabel.Get();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->LineCount(), 1);
+        if (text == NetworkAlert::Title) {
+            EXPECT_EQ(title->FontSize(), 50);
+        }
+
+        // The bar's left end, from its edge past the heart to where the title starts: no dark ink.
+        const std::string shot = testing::TempDir() + "overlay_title_" + std::to_string(getpid()) + ".png";
+        IMG_SavePNG(surface, shot.c_str());
+        const auto [left, top] = pixelOf(522, 768);
+        const auto [right, bottom] = pixelOf(583, 692);
+        const auto [farLeft, farTop] = pixelOf(1337, 768);
+        const auto [farRight, farBottom] = pixelOf(1398, 692);
+        int inkAtEnds = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x)
+                inkAtEnds += brightness(at(x, y)) < 300 ? 1 : 0;
+            for (int x = farLeft; x < farRight; ++x)
+                inkAtEnds += brightness(at(x, y)) < 300 ? 1 : 0;
+        }
+        EXPECT_EQ(inkAtEnds, 0) << shot;
+
+        modal->Confirm(false);
+        harness.StepFor(0.5);
+    }
 }
 
 }  // namespace
