@@ -116,32 +116,6 @@ protected:
     }
 };
 
-// Keeps a title on one line inside its rect: a title too wide for it is drawn smaller instead of
-// running over the bar's ends or out of the bar.
-class OneLineFit : public engine::Component {
-public:
-    engine::Handle<engine::RichTextLabel> label;
-    float fontSize = 0;
-    float width = 0;
-
-protected:
-    void LateUpdate() override {
-        engine::RichTextLabel* l = label.Get();
-        if (!l || l->Text() == fitted)
-            return;
-        fitted = l->Text();
-        l->SetFontSize(fontSize);
-        float widest = 0;
-        for (const engine::LineInfo& line : l->GetTextInfo().lineInfo)
-            widest = std::max(widest, line.width);
-        if (widest > width)
-            l->SetFontSize(fontSize * width / widest);
-    }
-
-private:
-    std::string fitted;
-};
-
 }  // namespace
 
 // The widget shorthands every screen built in code shares (SceneUI.h).
@@ -185,6 +159,48 @@ engine::RichTextLabel* makeButton(engine::Engine& engine, const std::string& nam
 
 namespace {
 
+// Draws a label's text smaller when it needs more room than its rect has, and at its full size again
+// once it fits: on each new text, before the frame is drawn.
+class FitLabelText : public engine::Component {
+public:
+    engine::Handle<engine::RichTextLabel> label;
+    float fontSize = 0;
+    Vec2 room;
+
+protected:
+    void LateUpdate() override {
+        engine::RichTextLabel* l = label.Get();
+        if (!l || l->Text() == fitted)
+            return;
+        fitted = l->Text();
+        // Steps down in small sizes: with word wrap a smaller size can still need the same lines.
+        constexpr float kStep = 2;
+        constexpr float kSmallest = 16;
+        for (float size = fontSize; size >= kSmallest; size -= kStep) {
+            l->SetFontSize(size);
+            float widest = 0;
+            for (const engine::LineInfo& line : l->GetTextInfo().lineInfo)
+                widest = std::max(widest, line.width);
+            if (widest <= room.x && l->PreferredHeight() <= room.y)
+                break;
+        }
+    }
+
+private:
+    std::string fitted;
+};
+
+}  // namespace
+
+void fitLabelText(engine::RichTextLabel& label, float fontSize, Vec2 room) {
+    auto* fit = label.gameObject()->AddComponent<FitLabelText>();
+    fit->label = &label;
+    fit->fontSize = fontSize;
+    fit->room = room;
+}
+
+namespace {
+
 // The root every popup shares: it fills the screen, starts invisible and passing the pointer through,
 // and catches presses on its backdrop while it blocks.
 template <class P>
@@ -206,10 +222,7 @@ engine::RichTextLabel* makeTitle(engine::Engine& engine, GameObject* root) {
     engine::RichTextLabel* title = makeLabel(engine, "Title", root, kTitleRect, kTitleFontSize, kInkColor);
     title->SetFont(boldFamily());
     title->SetEnableWordWrapping(false);
-    auto* fit = title->gameObject()->AddComponent<OneLineFit>();
-    fit->label = title;
-    fit->fontSize = kTitleFontSize;
-    fit->width = kTitleRect.width;
+    fitLabelText(*title, kTitleFontSize, {kTitleRect.width, kTitleRect.height});
     return title;
 }
 

@@ -30,6 +30,8 @@ engine::FontFamily boldFamily();
 engine::RichTextLabel* makeButton(engine::Engine& engine, const std::string& name, engine::GameObject* parent,
                                   engine::Rect rect, const std::string& sprite,
                                   std::function<void()> onClick);
+// Keeps the label's text inside `room`: a text that needs more is drawn smaller than `fontSize`.
+void fitLabelText(engine::RichTextLabel& label, float fontSize, engine::Vec2 room);
 // A label that lets the pointer through, centred in its rectangle, with its text.
 engine::RichTextLabel* addLabel(engine::Engine& engine, engine::GameObject* parent, const std::string& name,
                                 engine::Rect rect, const std::string& text, float size, engine::Color color);

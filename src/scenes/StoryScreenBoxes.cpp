@@ -20,6 +20,7 @@
 #include "game/text/TextChoiceButton.h"
 #include "game/text/TextDisplay.h"
 #include "scenes/HouseText.h"
+#include "scenes/SceneUI.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -58,7 +59,8 @@ constexpr Rect kChoiceOptionRects[] = {{190, 280, 700, 520}, {1030, 280, 700, 52
 constexpr Vec2 kChoicePlateSize{680, 110};
 constexpr Rect kChoiceFrameRect{30, 10, 640, 330};
 constexpr Rect kChoicePictureRect{20, 20, 600, 290};
-constexpr Rect kChoiceTextRect{40, 10, 600, 90};
+// Between the plate's hearts and inside its border.
+constexpr Rect kChoiceTextRect{66, 17, 548, 76};
 constexpr Rect kChoicePriceRect{560, 30, 100, 50};
 constexpr Rect kChoiceShareRect{40, -44, 600, 40};
 constexpr Rect kChoiceTimerRect{-36, 15, 80, 80};
@@ -207,6 +209,8 @@ TextChoiceButton* buildChoiceOption(engine::Engine& engine, const std::string& n
     option->TextchoiceBackgroundObject = plate->gameObject();
     option->contentText =
         makePlainLabel(engine, "Text", plate->gameObject(), kChoiceTextRect, kChoiceFontSize, kInkColor);
+    fitLabelText(*option->contentText.Get(), kChoiceFontSize,
+                 {kChoiceTextRect.width, kChoiceTextRect.height});
     option->gemLabel = makePlainLabel(engine, "Price", plate->gameObject(), kChoicePriceRect,
                                       kChoiceSmallFontSize, kChoicePriceColor);
     option->percentageText = makePlainLabel(engine, "Share", plate->gameObject(), kChoiceShareRect,

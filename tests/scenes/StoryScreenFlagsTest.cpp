@@ -7,6 +7,7 @@
 #include "engine/Harness.h"
 #include "engine/InputDispatcher.h"
 #include "engine/Log.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/RichTextLabel.h"
 #include "game/affinity/Affinity.h"
 #include "game/affinity/AffinityCommands.h"
@@ -73,6 +74,37 @@ TEST_F(StoryScreenFlagsTest, TheOptionsArePressedThroughTheirPlatesOnceTheyTakeP
     click(rightPlate);
     EXPECT_EQ(played, (std::vector<int>{1, 3}));
     EXPECT_EQ(choice->RightButton->contentText->Text(), "Go");
+}
+
+// An option's text stays inside its plate, clear of the hearts at the plate's ends: a label that needs
+// two lines or more is drawn smaller, and a short one after it at its full size again.
+TEST_F(StoryScreenFlagsTest, AnOptionsTextStaysInsideItsPlate) {
+    engine::RichTextLabel* label = story.boxes.choice->LeftButton->contentText.Get();
+    ASSERT_NE(label, nullptr);
+    const engine::Rect room = label->gameObject()->GetComponent<engine::RectTransform>()->LocalRect();
+    struct Case {
+        const char* text;
+        bool fullSize;
+    };
+    for (const Case& c : {Case{"\"I'm staying. Teach me the next knot.\"", false},
+                          Case{"\"Breakfast at the station sounds nice, and then a long walk along the whole "
+                               "harbour wall before the ferry goes.\"",
+                               false},
+                          Case{"Stay", true}}) {
+        SCOPED_TRACE(c.text);
+        label->SetText(c.text);
+        harness.Step();
+        EXPECT_LE(label->PreferredHeight(), room.height);
+        EXPECT_EQ(label->FontSize() == 36, c.fullSize) << label->FontSize();
+        for (const engine::CharacterInfo& ch : label->GetTextInfo().characterInfo) {
+            if (!ch.isVisible)
+                continue;
+            EXPECT_GE(ch.bottomLeft.x, room.x);
+            EXPECT_LE(ch.topRight.x, room.x + room.width);
+            EXPECT_GE(ch.bottomLeft.y, room.y - 2);
+            EXPECT_LE(ch.topRight.y, room.y + room.height + 2);
+        }
+    }
 }
 
 TEST_F(StoryScreenFlagsTest, TheLikeEffectShowsOverACharacterAndCompletingEvaluatesAffinity) {
