@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/ScrollView.h"
@@ -167,6 +168,8 @@ void buildChapterSelect(engine::Engine& engine, MainMenuScene& menu, ChapterScre
     GameObject* frame = pointAnchored(engine, "ChapterListRect", layer, {0.5f, 0.5f}, {0.5f, 0.5f},
                                       kFramePosition, kFrameSize);
     frame->AddComponent<engine::Image>()->color = kRowColor;
+    // The row scrolls to the player's latest chapter: the chapters before it stay inside the frame.
+    frame->AddComponent<engine::RectMask>();
     auto* scroll = frame->AddComponent<engine::ScrollView>();
     GameObject* row = pointAnchored(engine, "ChapterList", frame, {0, 0.5f}, {0, 0.5f}, {0, 0}, kFrameSize);
     scroll->content = rectOf(row);

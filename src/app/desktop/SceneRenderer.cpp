@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichTextLabel.h"
 
@@ -272,6 +273,22 @@ void SceneRenderer::drawCanvasObject(const engine::Canvas& canvas, const engine:
         else if (auto* label = dynamic_cast<engine::RichTextLabel*>(component.get()))
             drawLabel(canvas, *label);
     }
+    const auto* mask = object.GetComponent<engine::RectMask>();
+    const bool masks = mask && mask->IsActiveAndEnabled();
+    SDL_Rect outer{};
+    if (masks) {
+        SDL_RenderGetClipRect(renderer, &outer);
+        const Rect rect = engine::RectTransform::WorldRectOf(object);
+        const Vec2 a = CanvasToWindow(canvas, {rect.x, rect.y + rect.height});
+        const Vec2 b = CanvasToWindow(canvas, {rect.x + rect.width, rect.y});
+        const SDL_Rect own{static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
+                           static_cast<int>(std::lround(b.x - a.x)),
+                           static_cast<int>(std::lround(b.y - a.y))};
+        SDL_Rect inner{};
+        if (!SDL_IntersectRect(&own, &outer, &inner))
+            return;
+        SDL_RenderSetClipRect(renderer, &inner);
+    }
     for (const auto& child : object.Children()) {
         // A canvas inside a canvas is drawn in its own turn.
         if (const auto* nested = child->GetComponent<engine::Canvas>();
@@ -279,6 +296,8 @@ void SceneRenderer::drawCanvasObject(const engine::Canvas& canvas, const engine:
             continue;
         drawCanvasObject(canvas, *child);
     }
+    if (masks)
+        SDL_RenderSetClipRect(renderer, &outer);
 }
 
 void SceneRenderer::drawImage(const engine::Canvas& canvas, const engine::Image& image) {

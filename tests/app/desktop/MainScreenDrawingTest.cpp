@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichTextLabel.h"
 #include "game/menu/BookSelect.h"
+#include "game/menu/MenuUI.h"
 #include "game/menu/Tutorial.h"
 #include "game/menu/UIState_Main_Gallery.h"
 #include "game/menu/UIState_Main_Main.h"
@@ -131,6 +133,36 @@ TEST_F(MainScreenDrawingTest, TheGalleryCoversTheCornerButtonsWhichComeBackOnThe
     menu->UI->GetState<UIState_Main_Gallery>()->GoToMain();
     harness.StepFor(1.5);
     EXPECT_TRUE(orange());
+}
+
+// The row opens on the latest chapter, scrolled past the completed one: that card is cut off at the
+// frame's left edge instead of being drawn over the book's cover beside it.
+TEST_F(MainScreenDrawingTest, TheChapterRowIsDrawnOnlyInsideItsFrame) {
+    newPlayer();
+    completeChapter(1, 1);
+    MainMenu* menu = openMenuAndWait();
+    ASSERT_NE(menu, nullptr);
+    harness.StepFor(0.7);
+    ASSERT_TRUE(press(MainMenuScene::BookButtonName(1)));
+    harness.StepFor(2);
+    renderer->Draw(eng);
+    SDL_RenderFlush(sdl);
+    const std::string shot = testing::TempDir() + "chapter_row_" + std::to_string(getpid()) + ".png";
+    IMG_SavePNG(surface, shot.c_str());
+
+    engine::GameObject* completed = eng.FindObject("bk1_ch1");
+    ASSERT_NE(completed, nullptr);
+    const engine::Rect card = completed->GetComponent<engine::RectTransform>()->WorldRect();
+    const engine::Rect frame = menu->UI->ChapterListRect->WorldRect();
+    ASSERT_LT(card.x + 20, frame.x) << "the row is scrolled past the completed chapter";
+    ASSERT_GT(card.x + card.width - 20, frame.x);
+    // The card's flat gold, sampled low on the card clear of its texts.
+    auto gold = [&](float x) {
+        const SDL_Color c = at(x, card.y + 30);
+        return std::abs(c.r - 209) < 12 && std::abs(c.g - 163) < 12 && std::abs(c.b - 82) < 12;
+    };
+    EXPECT_TRUE(gold(frame.x + 10)) << shot;
+    EXPECT_FALSE(gold(card.x + 10)) << shot;
 }
 
 }  // namespace
