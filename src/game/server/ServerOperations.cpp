@@ -164,6 +164,9 @@ void Operation_GetBookList::onReply(const std::string& text) {
     const bool applied = catalogue && catalogue->ApplyJson(value);
     apiDone = true;
     apiSuccess = applied && catalogue->category_list && !catalogue->category_list->empty();
+    // The player only sees the network alert come back; the log says why.
+    if (applied && !apiSuccess)
+        engine::Log::Warning("[Operation_GetBookList] The book list has no category; it is asked for again");
 }
 
 void ResultOperation::onReply(const std::string& text) {

@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(CompletePanelDrawingTest, EachRewardLineStaysOnOneLineInItsOwnRow) {
-    // The demo book's first chapter ends with these two rewards; the second names its CG at length.
+    // Two rewards like those that end the demo book's first chapter; the second names a CG at length.
     story.rewardList->AddReward("Maren will remember that.");
     story.rewardList->AddReward("A new memory for the gallery: Lanterns over Lanternreach");
     story.completePanel->gameObject()->SetActive(true);

@@ -107,18 +107,30 @@ TEST(Operation_GetGameConfigs, NeedsAServerTimeAndKeepsOneLoadedBefore) {
     EXPECT_EQ(GameConfig::Instance()->AssetBundle_Patch_Version(), "1.2.0");
 }
 
-TEST(Operation_GetBookList, NeedsAtLeastOneCategory) {
-    const std::pair<const char*, bool> cases[] = {
-        {R"({"banner_list": [{"banner_id": 1, "book_id": 2}], "category_list": []})", false},
-        {R"({"category_list": [{"category_id": 1, "book_list": [{"book_id": 3, "chapter_id": 2}]}]})", true},
-        {"not json", false},
-        {R"({"category_list": 5})", false},
+TEST(Operation_GetBookList, NeedsAtLeastOneCategoryAndSaysWhyItFailed) {
+    struct Case {
+        const char* reply;
+        bool success;
+        const char* warning;  // the reason in the log, on a failure
     };
-    for (const auto& [reply, success] : cases) {
-        Canned server(reply);
+    const Case cases[] = {
+        {R"({"banner_list": [{"banner_id": 1, "book_id": 2}], "category_list": []})", false,
+         "[Operation_GetBookList] The book list has no category; it is asked for again"},
+        {R"({"category_list": [{"category_id": 1, "book_list": [{"book_id": 3, "chapter_id": 2}]}]})", true,
+         nullptr},
+        {"not json", false, "[BookList] Reply not applied: not a JSON object"},
+        {R"({"category_list": 5})", false, "[Operation_GetBookList] The book list has no category"},
+    };
+    for (const Case& c : cases) {
+        Canned server(c.reply);
+        LogCapture log;
         Operation_GetBookList op("u1", "t1");
-        ASSERT_TRUE(server.Finish(op)) << reply;
-        EXPECT_EQ(op.apiSuccess, success) << reply;
+        ASSERT_TRUE(server.Finish(op)) << c.reply;
+        EXPECT_EQ(op.apiSuccess, c.success) << c.reply;
+        if (c.warning)
+            EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Warning, c.warning)) << c.reply;
+        else
+            EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0) << c.reply;
     }
 }
 
