@@ -55,6 +55,7 @@ constexpr Rect kFieldTextRect{30, 0, 740, 100};
 constexpr Rect kSingleButtonRect{780, 310, 360, 100};
 constexpr Rect kNegativeButtonRect{540, 310, 360, 100};
 constexpr Rect kPositiveButtonRect{1020, 310, 360, 100};
+constexpr Vec2 kPopupButtonTextRoom{300, 80};
 constexpr Rect kChapterBadgeRect{420, 740, 140, 110};
 constexpr Rect kPriceRect{1300, 750, 200, 90};
 
@@ -226,16 +227,26 @@ engine::RichTextLabel* makeTitle(engine::Engine& engine, GameObject* root) {
     return title;
 }
 
+// A popup button whose label stays on one line clear of the button's rounded ends and gloss.
+engine::RichTextLabel* makePopupButton(engine::Engine& engine, const std::string& name, GameObject* parent,
+                                       Rect rect, const std::string& sprite, std::function<void()> onClick) {
+    engine::RichTextLabel* label = makeButton(engine, name, parent, rect, sprite, std::move(onClick));
+    label->SetEnableWordWrapping(false);
+    fitLabelText(*label, kButtonFontSize, kPopupButtonTextRoom);
+    return label;
+}
+
 AlertPopup* buildAlert(engine::Engine& engine, GameObject* parent, const std::string& name) {
     auto* popup = makePopupRoot<AlertPopup>(engine, name, parent);
     GameObject* root = popup->gameObject();
     engine::Handle<AlertPopup> self(popup);
     popup->titleLabel = makeTitle(engine, root);
     popup->contentLabel = makeLabel(engine, "Content", root, kContentRect, kContentFontSize, kInkColor);
-    popup->buttonLabel = makeButton(engine, "Button", root, kSingleButtonRect, "ui/popup_button", [self] {
-        if (AlertPopup* p = self.Get())
-            p->Confirm();
-    });
+    popup->buttonLabel =
+        makePopupButton(engine, "Button", root, kSingleButtonRect, "ui/popup_button", [self] {
+            if (AlertPopup* p = self.Get())
+                p->Confirm();
+        });
     return popup;
 }
 
@@ -248,12 +259,12 @@ P* buildModal(engine::Engine& engine, GameObject* parent, const std::string& nam
     popup->titleLabel = makeTitle(engine, root);
     popup->contentLabel = makeLabel(engine, "Content", root, kContentRect, kContentFontSize, kInkColor);
     popup->negativeButtonLabel =
-        makeButton(engine, "NegativeButton", root, kNegativeButtonRect, "ui/popup_button_quiet", [self] {
+        makePopupButton(engine, "NegativeButton", root, kNegativeButtonRect, "ui/popup_button_quiet", [self] {
             if (P* p = self.Get())
                 p->Confirm(false);
         });
     popup->positiveButtonLabel =
-        makeButton(engine, "PositiveButton", root, kPositiveButtonRect, "ui/popup_button", [self] {
+        makePopupButton(engine, "PositiveButton", root, kPositiveButtonRect, "ui/popup_button", [self] {
             if (P* p = self.Get())
                 p->Confirm(true);
         });
@@ -276,10 +287,11 @@ PromptPopup* buildPrompt(engine::Engine& engine, GameObject* parent) {
                             kInkColor, engine::TextAlignment::MiddleLeft);
     popup->inputField = field;
 
-    popup->buttonLabel = makeButton(engine, "Button", root, kSingleButtonRect, "ui/popup_button", [self] {
-        if (PromptPopup* p = self.Get())
-            p->Confirm();
-    });
+    popup->buttonLabel =
+        makePopupButton(engine, "Button", root, kSingleButtonRect, "ui/popup_button", [self] {
+            if (PromptPopup* p = self.Get())
+                p->Confirm();
+        });
     return popup;
 }
 

@@ -142,8 +142,9 @@ TEST_F(OverlayDrawingTest, TheNetworkAlertIsDrawnOverTheLoadingPicture) {
     EXPECT_GT(panel.b, 220) << shot;
 }
 
-// The daily reward's offer has the longest title: it stays on one line between the hearts at the ends
-// of the title bar, however long, and a short title keeps its full size.
+// The daily reward's offer has the longest title and button: the title stays on one line between the
+// hearts at the ends of the title bar, however long, a short title keeps its full size, and the
+// decline button's label keeps to one line inside its button.
 TEST_F(OverlayDrawingTest, APopupTitleStaysOnOneLineBetweenTheBarsHearts) {
     for (const std::string& text :
          {DailyReward::OfferTitle(3), std::string("Collect Free Diamonds! (3/3) and more"),
@@ -160,6 +161,11 @@ TEST_F(OverlayDrawingTest, APopupTitleStaysOnOneLineBetweenTheBarsHearts) {
         if (text == NetworkAlert::Title) {
             EXPECT_EQ(title->FontSize(), 50);
         }
+        // "Maybe next time" is too long for its button at full size: one line, inside the pill's ends.
+        engine::RichTextLabel* decline = modal->negativeButtonLabel.Get();
+        ASSERT_NE(decline, nullptr);
+        EXPECT_EQ(decline->LineCount(), 1);
+        EXPECT_LE(decline->GetTextInfo().lineInfo.at(0).width, 300);
 
         // The bar's left end, from its edge past the heart to where the title starts: no dark ink.
         const std::string shot = testing::TempDir() + "overlay_title_" + std::to_string(getpid()) + ".png";
