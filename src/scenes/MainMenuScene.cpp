@@ -46,8 +46,9 @@ constexpr float kButtonFontSize = 40;
 constexpr float kBookNameFontSize = 32;
 constexpr float kHintFontSize = 36;
 
-// The title bar hangs from the top edge; it rests 40 below it and waits 80 above it.
-constexpr Vec2 kTitleSize{960, 120};
+// The title bar hangs from the top edge; it rests 40 below it and waits 80 above it, so it is at most 80
+// tall: a taller bar would show its lower edge over the other screens.
+constexpr Vec2 kTitleSize{960, 80};
 constexpr float kTitleHiddenY = 80;
 // The carousel strip; its buttons are placed from its top-left corner.
 constexpr Rect kCarouselRect{0, 200, 1920, 720};

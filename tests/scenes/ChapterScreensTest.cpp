@@ -78,11 +78,15 @@ TEST_F(ChapterScreensFlow, TheChapterSelectionsTitleBarComesDownAfterASecondAndL
     harness.StepFor(0.7);
     EXPECT_FLOAT_EQ(title->anchoredPosition.y, -40);
     EXPECT_FLOAT_EQ(mainTitle->anchoredPosition.y, 80);
+    // Waiting, both bars lie wholly above the canvas: no edge of them shows over the other screens.
+    const engine::Rect canvas = engine::RectTransform::WorldRectOf(*mainTitle->gameObject()->Parent());
+    EXPECT_GE(mainTitle->WorldRect().y, canvas.y + canvas.height);
 
     ASSERT_TRUE(stepUntil([&] { return press(MainMenuScene::BackButtonName); }));
     harness.StepFor(0.65);
     EXPECT_FLOAT_EQ(title->anchoredPosition.y, 80);
     EXPECT_FLOAT_EQ(mainTitle->anchoredPosition.y, -40);
+    EXPECT_GE(title->WorldRect().y, canvas.y + canvas.height);
 }
 
 TEST_F(ChapterScreensFlow, TheGalleryButtonOpensTheGalleryOnItsFirstTabAndTheBackButtonLeavesIt) {
