@@ -53,7 +53,7 @@ constexpr float kPickerFontSize = 44;
 
 // The title bar's centre sits 40 below the top edge when shown and 80 above it when hidden, where the
 // whole bar is out of sight.
-constexpr Vec2 kTitleSize{960, 100};
+constexpr Vec2 kTitleSize{960, 80};
 // The row's frame, right of the chosen book's cover (which rests in the carousel's first slot) and a
 // little below the middle; it opens from its centre.
 constexpr Vec2 kFrameSize{1500, 560};
@@ -156,7 +156,8 @@ protected:
 
 void buildChapterSelect(engine::Engine& engine, MainMenuScene& menu, ChapterScreens& screens, MenuUI& ui) {
     GameObject* layer = menu.chapterSelectLayer;
-    GameObject* title = pointAnchored(engine, "ChapterSelectTitle", layer, {0.5f, 1}, {0.5f, 0.5f},
+    // Hung like the main screen's bar, which it takes the place of: wholly on screen when down.
+    GameObject* title = pointAnchored(engine, "ChapterSelectTitle", layer, {0.5f, 1}, {0.5f, 1},
                                       {0, UIState_Main_ChapterSelect::TitleHiddenY}, kTitleSize);
     auto* titleImage = title->AddComponent<engine::Image>();
     titleImage->sprite = "ui/menu_title";

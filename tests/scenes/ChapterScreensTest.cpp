@@ -81,6 +81,8 @@ TEST_F(ChapterScreensFlow, TheChapterSelectionsTitleBarComesDownAfterASecondAndL
     // Waiting, both bars lie wholly above the canvas: no edge of them shows over the other screens.
     const engine::Rect canvas = engine::RectTransform::WorldRectOf(*mainTitle->gameObject()->Parent());
     EXPECT_GE(mainTitle->WorldRect().y, canvas.y + canvas.height);
+    EXPECT_LE(title->WorldRect().y + title->WorldRect().height, canvas.y + canvas.height)
+        << "wholly on screen";
 
     ASSERT_TRUE(stepUntil([&] { return press(MainMenuScene::BackButtonName); }));
     harness.StepFor(0.65);
