@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/FadeGroup.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -17,6 +18,10 @@ bool Graphic::AcceptsHit(Vec2 canvasPoint) const {
         return false;
     if (hitFilter && !hitFilter(canvasPoint))
         return false;
+    // What a mask clips away is not there to press.
+    for (const GameObject* up = gameObject()->Parent(); up; up = up->Parent())
+        if (up->GetComponent<RectMask>() && !RectTransform::WorldRectOf(*up).Contains(canvasPoint))
+            return false;
     return FadeGroup::BlocksInputAt(*gameObject());
 }
 

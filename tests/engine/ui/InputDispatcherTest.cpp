@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITestScene.h"
 
@@ -100,6 +101,20 @@ TEST_F(UIHitTest, ElementsThatDoNotTakeThePointerLetItThroughToTheOneBelow) {
          },
          {300, 300},
          "B"},
+        // A child of A that pokes out beyond it (250..450), over Back only at (420, 420).
+        {"child outside its unmasked parent",
+         [](Engine& e, Layered& s) {
+             CreateImage(e, "Poking", s.a->gameObject(), {150, 150, 200, 200});
+         },
+         {420, 420},
+         "Poking"},
+        {"child clipped away by its parent's mask",
+         [](Engine& e, Layered& s) {
+             CreateImage(e, "Poking", s.a->gameObject(), {150, 150, 200, 200});
+             s.a->gameObject()->AddComponent<RectMask>();
+         },
+         {420, 420},
+         "Back"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
