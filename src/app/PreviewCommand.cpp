@@ -201,7 +201,17 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
             TapStory(system);
     });
     ScriptedAnswers answers(engine, options.story.answers);
-    ServerSession* session = online ? StoryLaunch::StartSession(engine, options.story) : nullptr;
+    // A chapter that does not start would leave the window dark for ever; the console says why.
+    std::optional<std::string> launchFailed;
+    ServerSession* session =
+        online ? StoryLaunch::StartSession(engine, options.story,
+                                           [&](ServerSession& starting) {
+                                               starting.LaunchFailed.Add([&](const std::string& why) {
+                                                   launchFailed = why;
+                                                   engine::Log::Error("The chapter does not start: " + why);
+                                               });
+                                           })
+               : nullptr;
     bool playing = false;
     // A script starts at once offline, and online once the session has logged in.
     auto beginWhenReady = [&] {
@@ -235,6 +245,10 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
             answers.AfterFrame();
             beginWhenReady();
             ++frame;
+            if (launchFailed) {
+                err << "velorath preview: no picture: the chapter does not start: " << *launchFailed << "\n";
+                return 1;
+            }
         }
         engine.Input().screenSize = window->PixelSize();
         renderer->Draw(engine);

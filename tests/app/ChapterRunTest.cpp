@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -292,6 +293,33 @@ TEST_F(ChapterRun, TheDesktopPlayerLaunchesAndPlaysAChapterFromTheServerToo) {
     EXPECT_FALSE(record(saved, 1).empty()) << saved.dump();
     EXPECT_EQ(saved["bookDependencyData"],
               (nlohmann::json::array({{{"dependency_key", "met_1"}, {"dependency_value", "yes"}}})));
+}
+
+// A chapter the player may not start yet leaves no dark window without a word: a picture of it fails
+// and says why.
+TEST(DemoChapterRun, TheDesktopPlayerSaysWhyALockedChapterDoesNotStart) {
+    Scratch scratch;
+    servertest::ReferenceServer server([](devserver::ServerOptions& options) {
+        options.catalogText.clear();
+        options.catalogPath = VELORATH_DEMO_CATALOG;
+        options.contentDir = VELORATH_DEMO_BUNDLES;
+    });
+    const fs::path shot = scratch.path / "locked.png";
+    const std::string command =
+        "env SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy "
+        "VELORATH_PROFILE_STORE_DIR=" +
+        (scratch.path / "profiles").string() +
+        " VELORATH_CONTENT_CACHE_DIR=" + (scratch.path / "cache").string() + " " + VELORATH_BINARY +
+        " preview --server " + server.Base() + " --chapter 1,3 --size 320x180 --at 5 --screenshot " +
+        shot.string() + " 2>" + (scratch.path / "err.txt").string() + " >/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(fs::exists(shot));
+    std::ifstream in(scratch.path / "err.txt");
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(err.find("velorath preview: no picture: the chapter does not start: locked"), std::string::npos)
+        << err;
 }
 
 // The demo book as it is packed and catalogued: a new player plays its first chapter through the
