@@ -15,6 +15,19 @@ namespace {
 
 // Work done per poll of a request: large archives spread over frames, small ones open at once.
 constexpr std::size_t kSliceBytes = std::size_t(1) << 20;
+
+// An entry name as a log line shows it: a hostile archive's names may run to 64 KB or hold line breaks
+// and terminal controls, so the line keeps its first 120 bytes and shows controls as '?'.
+std::string shownName(const std::string& entry) {
+    constexpr std::size_t kShown = 120;
+    std::string shown = entry.substr(0, kShown);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    if (entry.size() > kShown)
+        shown += "...";
+    return shown;
+}
 constexpr std::uint64_t kMaxEntries = 65536;
 
 std::string reservedBuffer(std::uint64_t size) {
@@ -102,11 +115,13 @@ bool ContentArchive::open(std::string& error) {
             continue;  // a folder entry carries no asset
         // Names are looked up, never used as paths; one that could act as a path is still refused.
         if (!IsSafeAssetName(entry)) {
-            Log::Warning("Archive '" + name + "': entry '" + entry + "' is not an asset name; it is refused");
+            Log::Warning("Archive '" + name + "': entry '" + shownName(entry) +
+                         "' is not an asset name; it is refused");
             continue;
         }
         if (!entries.emplace(entry, i).second) {
-            Log::Warning("Archive '" + name + "': entry '" + entry + "' appears twice; the first is used");
+            Log::Warning("Archive '" + name + "': entry '" + shownName(entry) +
+                         "' appears twice; the first is used");
             continue;
         }
         order.push_back(std::move(entry));

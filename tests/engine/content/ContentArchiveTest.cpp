@@ -353,5 +353,16 @@ TEST(HostileArchive, NamesThatCouldActAsPathsAreRefusedAndTheRestKept) {
         EXPECT_NE(name, "nul") << name;
     EXPECT_TRUE(archive->Contains("ok.png"));
     EXPECT_FALSE(archive->Contains("nul"));
+
+    // A refused name shows in the log cut short and without its controls, so it cannot forge lines.
+    LogCapture hostile;
+    const std::string longName = "../" + std::string(5000, 'x') + ".png";
+    ASSERT_TRUE(ContentArchive::FromBytes(
+        build({storedEntry(longName, "1"), storedEntry("../a\nforged.png", "2")}), "long", error))
+        << error;
+    EXPECT_TRUE(hostile.Contains(LogLevel::Warning, "Archive 'long': entry '../" + std::string(117, 'x') +
+                                                        "...' is not an asset name; it is refused"));
+    EXPECT_TRUE(hostile.Contains(
+        LogLevel::Warning, "Archive 'long': entry '../a?forged.png' is not an asset name; it is refused"));
     ASSERT_TRUE(archive->LoadAsset("ok.png"));
 }
