@@ -275,11 +275,7 @@ int GameRunCommand(const std::vector<std::string>& args, std::ostream& out, std:
     transcript.Event("App").Add("state", "quit");
     engine.SendApplicationQuit();
     const double quitAt = engine.time();
-    auto saving = [] {
-        PlayerAccount* account = PlayerAccount::Instance();
-        return account && account->PendingSaves() > 0;
-    };
-    while (saving() && engine.time() - quitAt + kEpsilon < kQuitGraceSeconds) {
+    while (PlayerAccount::AnySaveUnderWay() && engine.time() - quitAt + kEpsilon < kQuitGraceSeconds) {
         if (engine::HttpClient::Current().Running() > 0)
             engine::HttpClient::Current().WaitForActivity(20);
         harness.Step();

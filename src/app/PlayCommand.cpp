@@ -236,10 +236,7 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     loop.showFrameTime = options.showFps;
     loop.afterFrame = [&answers] { answers.AfterFrame(); };
     // A chapter saves as the window closes; the save gets a moment to reach the server.
-    loop.busyAfterQuit = [] {
-        PlayerAccount* account = PlayerAccount::Instance();
-        return account && account->PendingSaves() > 0;
-    };
+    loop.busyAfterQuit = &PlayerAccount::AnySaveUnderWay;
     const desktop::FrameStats stats =
         desktop::RunFrameLoop(*window, *renderer, engine, keyHandlers(engine), loop);
     if (options.showFps) {

@@ -274,10 +274,7 @@ int PreviewCommand(const std::vector<std::string>& args, std::ostream& out, std:
         beginWhenReady();
     };
     if (online)
-        loop.busyAfterQuit = [] {
-            PlayerAccount* account = PlayerAccount::Instance();
-            return account && account->PendingSaves() > 0;
-        };
+        loop.busyAfterQuit = &PlayerAccount::AnySaveUnderWay;
     desktop::KeyHandlers keys;
     keys.tap = tap;
     keys.confirm = [&engine] { return WindowKeys::PressPopup(engine, WindowKeys::PopupKey::Confirm); };

@@ -262,8 +262,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     auto savesPending = [&] {
         if (!online)
             return false;
-        PlayerAccount* account = PlayerAccount::Instance();
-        return (account && account->PendingSaves() > 0) || engine::HttpClient::Current().Running() > 0;
+        return PlayerAccount::AnySaveUnderWay() || engine::HttpClient::Current().Running() > 0;
     };
     // A chapter run has left for the menu once the menu scene is the active one.
     auto atMenu = [&] {
@@ -287,8 +286,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             break;
         }
         // The menu's own requests are not the run's; its saves are.
-        PlayerAccount* account = PlayerAccount::Instance();
-        if (atMenu() && !(account && account->PendingSaves() > 0)) {
+        if (atMenu() && !PlayerAccount::AnySaveUnderWay()) {
             reason = "menu";
             break;
         }

@@ -63,7 +63,6 @@ constexpr Rect kGalleryButtonRect{780, 50, 360, 100};
 constexpr Vec2 kSideButtonSize{150, 110};
 constexpr float kSideButtonY = -24;
 constexpr float kSideButtonHiddenX = -200;
-constexpr float kSideButtonShownX = 4;  // where leaving the main screen slides the back button
 // The hints: a card over the carousel, above the panel, and over the lone book.
 constexpr Rect kHintRects[] = {{1160, 620, 640, 170}, {640, 230, 640, 150}, {1160, 620, 640, 170}};
 
@@ -262,7 +261,7 @@ void MainMenuScene::bind(engine::Engine& engine) {
         if (!std::exchange(first, false) || dynamic_cast<UIState_Main_Main*>(state))
             return;
         if (engine::RectTransform* rect = back.Get()) {
-            rect->anchoredPosition.x = kSideButtonShownX;
+            rect->anchoredPosition.x = UIState_Main_Main::BackButtonShownX;
             rect->gameObject()->SetActive(true);
         }
     });

@@ -126,6 +126,23 @@ protected:
         return engine::SqliteKeyValueStore::Open(engine::ProfileStorePath((dir / "profiles").string(), name));
     }
 
+    // The account as the reference server keeps it, asked for as the game asks at login.
+    nlohmann::json serverAccount(const std::string& userID, const std::string& token) {
+        httplib::Client client("127.0.0.1", server->Port());
+        auto reply = client.Post("/Vantrel/public/index.php/v1/acc/getAccount",
+                                 httplib::Params{{"user_id", userID},
+                                                 {"facebook_id", ""},
+                                                 {"token", token},
+                                                 {"app_version", "1.0.0"},
+                                                 {"platform_type", "Android"},
+                                                 {"language_code", "en"}});
+        if (!reply || reply->status != 200) {
+            ADD_FAILURE() << "getAccount: " << (reply ? reply->body : "no reply");
+            return nlohmann::json::object();
+        }
+        return nlohmann::json::parse(reply->body);
+    }
+
     engine::Settings saved;
     std::filesystem::path dir;
     devserver::ServerOptions options;
@@ -367,19 +384,11 @@ TEST_F(GameRun, AFirstSessionPlaysThePrologueTheMenuAndChapterOneToItsEnd) {
     }
 
     // The name from the prompt is the server's now, among the keys the session saved.
-    httplib::Client client("127.0.0.1", server->Port());
-    auto account = client.Post("/Vantrel/public/index.php/v1/acc/getAccount",
-                               httplib::Params{{"user_id", userID},
-                                               {"facebook_id", ""},
-                                               {"token", token},
-                                               {"app_version", "1.0.0"},
-                                               {"platform_type", "Android"},
-                                               {"language_code", "en"}});
-    ASSERT_TRUE(account && account->status == 200) << (account ? account->body : "no reply");
+    const nlohmann::json account = serverAccount(userID, token);
     std::map<std::string, std::string> keys;
-    for (const auto& key : nlohmann::json::parse(account->body).value("bookDependencyData", nlohmann::json()))
+    for (const auto& key : account.value("bookDependencyData", nlohmann::json()))
         keys[key.value("dependency_key", "")] = key.value("dependency_value", "");
-    EXPECT_EQ(keys["PLAYERNAME"], "Robin") << account->body;
+    EXPECT_EQ(keys["PLAYERNAME"], "Robin") << account;
     EXPECT_EQ(keys["cg_lanterns"], "unlocked");
 
     // The next start opens the settings on the volumes the session left.
@@ -421,20 +430,12 @@ TEST_F(GameRun, AChapterLeftByClosingTheGameResumesAtTheRowItReached) {
         token = store->GetString(PlayerAccount::PersistKey_Token);
         EXPECT_FALSE(store->HasKey(PlayerAccount::PersistKey_CachedSave)) << "the save got through";
     }
-    httplib::Client client("127.0.0.1", server->Port());
-    auto account = client.Post("/Vantrel/public/index.php/v1/acc/getAccount",
-                               httplib::Params{{"user_id", userID},
-                                               {"facebook_id", ""},
-                                               {"token", token},
-                                               {"app_version", "1.0.0"},
-                                               {"platform_type", "Android"},
-                                               {"language_code", "en"}});
-    ASSERT_TRUE(account && account->status == 200) << (account ? account->body : "no reply");
+    const nlohmann::json account = serverAccount(userID, token);
     int serverRow = 0;
-    for (const auto& record : nlohmann::json::parse(account->body).value("bookStatusData", nlohmann::json()))
+    for (const auto& record : account.value("bookStatusData", nlohmann::json()))
         if (record.value("book_id", -1) == 0 && record.value("chapter_id", -1) == 1)
             serverRow = record.value("chapter_index", 0);
-    EXPECT_EQ(serverRow, reached) << account->body;
+    EXPECT_EQ(serverRow, reached) << account;
 
     const auto next = run({"--press", "StartButton@0.5", "--profile", "ada", "--max-seconds", "6"});
     const auto chapters = named(next, "Chapter");

@@ -84,6 +84,12 @@ public:
     void ReplayCachedSave();
     // Save tasks that have not yet been accepted by the server.
     int PendingSaves() const { return static_cast<int>(pendingSaves->size()); }
+    // Whether the account service has a save under way, for a run or a window that waits for it on its
+    // way out.
+    static bool AnySaveUnderWay() {
+        PlayerAccount* account = Instance();
+        return account && account->PendingSaves() > 0;
+    }
 
     // Applies the account reply: fields whose keys are present are overwritten, lists replaced whole. A
     // value that cannot be read keeps its field and logs one warning naming it. A reply that is not an

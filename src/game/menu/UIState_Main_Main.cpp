@@ -104,7 +104,7 @@ void UIState_Main_Main::OnExit(MenuUI* UI) {
                                           rect->anchoredPosition = home;
                                       });
                               }
-                              slideX(ui->Backbutton.Get(), 4, 0.2f, false);
+                              slideX(ui->Backbutton.Get(), BackButtonShownX, 0.2f, false);
                               slideX(ui->Settingbutton.Get(), -200, 0.2f, true);
                           },
                           true)

@@ -15,6 +15,8 @@ public:
     static constexpr int CATEGORY_ID_BONUS = 2;
     static constexpr const char* TutorialStageKey = "TUTORIAL_STAGE";
     static constexpr float ActivateDelaySeconds = 0.7f;
+    // Where leaving the main screen slides the back button.
+    static constexpr float BackButtonShownX = 4;
     // Reported, without parameters, when the player opens the gallery.
     static constexpr const char* GalleryEvent = "gallery_button_pressed";
 
